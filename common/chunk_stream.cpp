@@ -1,0 +1,91 @@
+#include "chunk_stream.h"
+
+#include "little_endian.h"
+
+#include <sys/stat.h>
+
+FileHandle open_input(const char* path)
+{
+    FileHandle file(std::fopen(path, "rb"));
+    if (!file)
+        return file;
+    // Opening a directory for reading succeeds on some systems; every read
+    // from it then fails, so it counts as a file that cannot be opened.
+    struct stat info;
+    if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))
+        file.reset();
+    return file;
+}
+
+size_t read_bytes(ChunkStream& in, uint8_t* out, size_t n)
+{
+    size_t got = std::fread(out, 1, n, in.file);
+    in.offset += got;
+    return got;
+}
+
+bool read_u32(ChunkStream& in, uint32_t& value)
+{
+    uint8_t bytes[4];
+    if (read_bytes(in, bytes, sizeof bytes) != sizeof bytes)
+        return false;
+    value = load_le<uint32_t>(bytes);
+    return true;
+}
+
+bool read_header(ChunkStream& in, ChunkHeader& header)
+{
+    uint8_t bytes[8];
+    if (read_bytes(in, bytes, sizeof bytes) != sizeof bytes)
+        return false;
+    header.id = load_le<uint32_t>(bytes);
+    header.size = load_le<uint32_t>(bytes + 4);
+    return true;
+}
+
+uint64_t skip(ChunkStream& in, uint64_t n)
+{
+    static uint8_t scratch[1 << 16];
+    uint64_t skipped = 0;
+    while (skipped < n) {
+        uint64_t left = n - skipped;
+        size_t want = left < sizeof scratch ? static_cast<size_t>(left) : sizeof scratch;
+        size_t got = read_bytes(in, scratch, want);
+        skipped += got;
+        if (got < want)
+            break;
+    }
+    return skipped;
+}
+
+bool seek_back(ChunkStream& in, uint64_t offset)
+{
+#ifdef _WIN32
+    bool ok = _fseeki64(in.file, static_cast<__int64>(offset), SEEK_SET) == 0;
+#else
+    bool ok = fseeko(in.file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+    if (ok)
+        in.offset = offset;
+    return ok;
+}
+
+void print_chunk_header(const ChunkHeader& header)
+{
+    std::printf("Chunk #:0x%08X, size is 0x%08X (%u)\n", header.id, header.size, header.size);
+}
+
+void print_member_header(const ChunkHeader& header)
+{
+    std::printf("--> SubChunk #:0x%08X, size is 0x%08X (%u)\n", header.id, header.size, header.size);
+}
+
+void print_inner_header(const ChunkHeader& header)
+{
+    std::printf("----> SubChunk #:0x%08X, size is 0x%08X (%u)\n", header.id, header.size, header.size);
+}
+
+void print_full_size(uint32_t full_size)
+{
+    std::printf("Full size is 0x%08X (%u)\n", full_size, full_size);
+}

@@ -1,0 +1,60 @@
+// What both dumpers share about a chunk file: the 8-byte chunk header, the
+// forward-only input stream that knows its own offset, the skip, the three
+// header lines and the full-size line.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+// Every chunk, member and inner chunk opens with these 8 bytes. `size` counts
+// the payload only, not the header.
+struct ChunkHeader {
+    uint32_t id;
+    uint32_t size;
+};
+
+// The open input file. The offset is kept here rather than asked of the C
+// library, which costs a system call per question on some platforms.
+struct ChunkStream {
+    FILE* file;
+    uint64_t offset;
+};
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
+// Opens `path` for binary reading; a directory, or anything else that is not
+// a file with bytes to read, yields null.
+FileHandle open_input(const char* path);
+
+// Reads up to `n` bytes into `out`; returns how many arrived.
+size_t read_bytes(ChunkStream& in, uint8_t* out, size_t n);
+
+// Reads one little-endian 32-bit number; false when the file ends first.
+bool read_u32(ChunkStream& in, uint32_t& value);
+
+// Reads an 8-byte header; false when the file ends inside it.
+bool read_header(ChunkStream& in, ChunkHeader& header);
+
+// Reads and discards `n` bytes, strictly forward, in blocks. Stops early at
+// the end of the file; returns how many bytes were passed over.
+uint64_t skip(ChunkStream& in, uint64_t n);
+
+// Puts the stream back at an offset it has already passed.
+bool seek_back(ChunkStream& in, uint64_t offset);
+
+void print_chunk_header(const ChunkHeader& header);
+void print_member_header(const ChunkHeader& header);
+void print_inner_header(const ChunkHeader& header);
+
+// Adds one top-level chunk to the walk's total: its header and its declared
+// size, modulo 2^32.
+inline uint32_t add_chunk(uint32_t full_size, const ChunkHeader& header)
+{
+    return full_size + 8u + header.size;
+}
+
+void print_full_size(uint32_t full_size);

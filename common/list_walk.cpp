@@ -1,0 +1,85 @@
+#include "list_walk.h"
+
+#include <cstdio>
+
+namespace {
+
+unsigned long long at(uint64_t offset)
+{
+    return static_cast<unsigned long long>(offset);
+}
+
+bool walk_member(ChunkStream& in, WalkState& walk, const ChunkHeader& member, InnerChunkFn handle_inner)
+{
+    // A member of size 0 holds no chunk: it is walked, and it is done.
+    uint32_t member_remaining = member.size;
+    while (member_remaining != 0) {
+        const uint64_t chunk_at = in.offset;
+        ChunkHeader chunk;
+        if (!read_header(in, chunk)) {
+            std::printf("%s parser: file ends inside member %u at offset 0x%08llX.\n",
+                        walk.parser, member.id, at(in.offset));
+            return false;
+        }
+        print_inner_header(chunk);
+        if (member_remaining < 8 || chunk.size > member_remaining - 8) {
+            std::printf("%s parser: chunk 0x%08X runs past the end of member %u at offset 0x%08llX.\n",
+                        walk.parser, chunk.id, member.id, at(chunk_at));
+            return false;
+        }
+        handle_inner(chunk, in);
+        member_remaining -= 8 + chunk.size;
+    }
+    ++walk.expected_member;
+    return true;
+}
+
+} // namespace
+
+bool read_chunk_size(ChunkStream& in, const WalkState& walk, uint64_t chunk_at, uint32_t& size)
+{
+    if (read_u32(in, size))
+        return true;
+    std::printf("%s parser: file ends inside the header of the chunk at offset 0x%08llX.\n",
+                walk.parser, at(chunk_at));
+    return false;
+}
+
+bool walk_list(ChunkStream& in, WalkState& walk, uint32_t list_id, InnerChunkFn handle_inner)
+{
+    ChunkHeader list{list_id, 0};
+    if (!read_chunk_size(in, walk, in.offset - 4, list.size))
+        return false;
+    print_chunk_header(list);
+    // The list counts once, with its declared size; its members add nothing.
+    walk.full_size = add_chunk(walk.full_size, list);
+
+    // A list of size 0 holds no member.
+    uint32_t list_remaining = list.size;
+    while (list_remaining != 0) {
+        const uint64_t member_at = in.offset;
+        ChunkHeader member;
+        if (!read_header(in, member))
+            break;
+        print_member_header(member);
+        if (list_remaining < 8 || member.size > list_remaining - 8) {
+            std::printf("%s parser: member %u runs past the end of its %s at offset 0x%08llX.\n",
+                        walk.parser, member.id, walk.list_name, at(member_at));
+            return false;
+        }
+        list_remaining -= 8 + member.size;
+        if (member.id != walk.expected_member)
+            skip(in, member.size);
+        else if (!walk_member(in, walk, member, handle_inner))
+            return false;
+    }
+    // Reads past the end of the file leave their mark on the stream: whether a
+    // member header, a skipped member or the last chunk of a walked member ran
+    // into it, the list is cut short.
+    if (std::feof(in.file)) {
+        std::printf("%s parser: file ends inside the %s at offset 0x%08llX.\n",
+                    walk.parser, walk.list_name, at(in.offset));
+        return false;
+    }
+    return true;
+}

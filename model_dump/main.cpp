@@ -1,0 +1,7 @@
+#include "console_main.h"
+#include "model_walk.h"
+
+int main(int argc, char** argv)
+{
+    return run_dumper(argc, argv, "OGF", walk_model_file);
+}

@@ -1,0 +1,7 @@
+#include "console_main.h"
+#include "object_walk.h"
+
+int main(int argc, char** argv)
+{
+    return run_dumper(argc, argv, "OBJ", walk_object_file);
+}

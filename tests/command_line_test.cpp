@@ -1,0 +1,53 @@
+// What both programs do with their command line: the two error exits, and
+// paths that must open whatever their length.
+#include "run_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Program {
+    const char* exe;
+    const char* parser;
+};
+
+class CommandLine : public testing::TestWithParam<Program> {};
+
+TEST_P(CommandLine, NoArgumentIsRefused)
+{
+    DumpRun run = run_program(GetParam().exe, {});
+    EXPECT_EQ(run.output, std::string(GetParam().parser) + " parser: no argument given.\n");
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST_P(CommandLine, WhatCannotBeOpenedIsRefused)
+{
+    std::string folder = write_temp_file("placeholder", {});
+    folder = folder.substr(0, folder.rfind('/'));
+    for (const std::string& path : {std::string("/no/such/file"), std::string(), folder}) {
+        DumpRun run = run_program(GetParam().exe, {path});
+        EXPECT_EQ(run.output, std::string(GetParam().parser) + " parser: cannot open.\n") << path;
+        EXPECT_EQ(run.status, 1) << path;
+    }
+}
+
+TEST_P(CommandLine, LongPathOpensAndFurtherArgumentsAreIgnored)
+{
+    std::string path = write_temp_file(std::string(240, 'n') + ".bin", {});
+    std::string longer = path;
+    while (longer.size() < 300)
+        longer.insert(longer.rfind('/'), "/.");
+    DumpRun run = run_program(GetParam().exe, {longer, "/no/such/file"});
+    EXPECT_EQ(run.output, std::string(GetParam().parser) + " parse [20100314]\nFull size is 0x00000000 (0)\n");
+    EXPECT_EQ(run.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, CommandLine,
+                         testing::Values(Program{OBJECT_DUMP_EXE, "OBJ"}, Program{MODEL_DUMP_EXE, "OGF"}),
+                         [](const testing::TestParamInfo<Program>& row) {
+                             return std::string(row.param.parser) == "OBJ" ? "object_dump" : "model_dump";
+                         });
+
+} // namespace

@@ -1,0 +1,86 @@
+// Chunk files built from readable pieces: chunk(0x0900, i16(-1)),
+// mesh_list(member(0, chunk(...))). Sizes are filled in from the contents;
+// the *_sized forms state a size of their own, for damaged files.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+inline void append(Bytes&) {}
+
+template <class... Rest>
+void append(Bytes& out, const Bytes& first, const Rest&... rest)
+{
+    out.insert(out.end(), first.begin(), first.end());
+    append(out, rest...);
+}
+
+template <class... Parts>
+Bytes cat(const Parts&... parts)
+{
+    Bytes out;
+    append(out, parts...);
+    return out;
+}
+
+inline Bytes le(uint64_t value, int width)
+{
+    Bytes out;
+    for (int i = 0; i < width; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    return out;
+}
+
+inline Bytes u8(uint8_t v) { return le(v, 1); }
+inline Bytes i8(int8_t v) { return le(static_cast<uint8_t>(v), 1); }
+inline Bytes i16(int16_t v) { return le(static_cast<uint16_t>(v), 2); }
+inline Bytes u32(uint32_t v) { return le(v, 4); }
+inline Bytes i32(int32_t v) { return le(static_cast<uint32_t>(v), 4); }
+inline Bytes f32(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return u32(bits);
+}
+// A string with its zero byte.
+inline Bytes str(const std::string& s)
+{
+    Bytes out(s.begin(), s.end());
+    out.push_back(0);
+    return out;
+}
+// Characters without a zero byte.
+inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+inline Bytes raw(std::initializer_list<uint8_t> bytes) { return Bytes(bytes); }
+inline Bytes zeros(size_t n) { return Bytes(n, 0); }
+
+template <class... Parts>
+Bytes chunk_sized(uint32_t id, uint32_t size, const Parts&... payload)
+{
+    return cat(u32(id), u32(size), payload...);
+}
+
+template <class... Parts>
+Bytes chunk(uint32_t id, const Parts&... payload)
+{
+    Bytes body = cat(payload...);
+    return cat(u32(id), u32(static_cast<uint32_t>(body.size())), body);
+}
+
+// A numbered member has the chunk header's layout, with its number as the id.
+template <class... Chunks>
+Bytes member(uint32_t number, const Chunks&... chunks) { return chunk(number, chunks...); }
+
+template <class... Members>
+Bytes mesh_list(const Members&... members) { return chunk(0x0910, members...); }
+
+template <class... Chunks>
+Bytes wrapper(const Chunks&... chunks) { return chunk(0x7777, chunks...); }
+
+template <class... Members>
+Bytes child_list(const Members&... members) { return chunk(9, members...); }

@@ -1,0 +1,47 @@
+// The sample files shipped in examples/, made from the same pieces as the
+// test fixtures: one object with every chunk kind it can hold and two mesh
+// lists, and one model with a child list.
+#pragma once
+
+#include "fixture.h"
+
+inline Bytes sample_mesh(const std::string& name)
+{
+    return cat(chunk(0x1000, i16(0x11)),
+               chunk(0x1001, str(name)),
+               chunk(0x1002, i8(1)),
+               chunk(0x1004, f32(-1), f32(0), f32(-1), f32(1), f32(2), f32(1)),
+               chunk(0x1005, i32(3), f32(-1), f32(0), f32(-1), f32(1), f32(0), f32(-1), f32(0), f32(2), f32(1)),
+               chunk(0x1006, i32(1), i32(0), i32(0), i32(1), i32(1), i32(2), i32(2)),
+               chunk(0x1008, i32(1), u8(0), i32(0), i32(0)),
+               chunk(0x1009, i16(1), str("wood"), i32(1), i32(0)),
+               chunk(0x1010, u32(0), u32(0)),
+               chunk(0x1012, i32(1),
+                     zeros(8), i8(0), i16(0), i32(3),             // table 0: header,
+                     f32(0), f32(0), f32(1), f32(0), f32(0.5f), f32(1), // uv pairs,
+                     i32(0), i32(1), i32(2)),                    // unk0 values
+               chunk(0x1013, u32(0)));
+}
+
+inline Bytes sample_object()
+{
+    return wrapper(chunk(0x0900, i16(0x10)),
+                   chunk(0x0903, i32(0)),
+                   chunk(0x0907, i32(1), str("wood"), str("default"), str("def_shaders\\def_vertex"),
+                         str("default"), str("tex\\wood"), str(""), u32(0), u32(1), u32(0)),
+                   chunk(0x0911, zeros(4)),
+                   chunk(0x0912, str("sample object")),
+                   mesh_list(member(0, sample_mesh("wedge"))),
+                   mesh_list(member(1, sample_mesh("wedge_lod"))),
+                   chunk(0x0922, str("builder"), u32(0x4B9C8A00), u32(0), str("builder"), u32(0x4B9C8A00)),
+                   chunk(0x0925, i8(0)));
+}
+
+inline Bytes sample_model()
+{
+    return cat(chunk(1, u32(4)),
+               chunk(0x7777, zeros(16)),
+               child_list(member(0, chunk(1, u32(4)), chunk(3, zeros(12))),
+                          member(1, chunk(1, u32(4)))),
+               chunk(0x12, zeros(6)));
+}

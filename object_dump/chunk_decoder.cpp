@@ -4,6 +4,45 @@
 
 #include <cstdio>
 
+namespace {
+
+// The number of records a count announces; a count of 0 or less announces none.
+uint64_t records(int32_t count)
+{
+    return count > 0 ? static_cast<uint64_t>(count) : 0;
+}
+
+int32_t i32_at(const uint8_t* record, uint64_t word)
+{
+    return load_le<int32_t>(record + 4 * word);
+}
+
+double f32_at(const uint8_t* record, uint64_t word)
+{
+    return load_le<float>(record + 4 * word);
+}
+
+// No field states the size of a vertex-map reference entry: it follows from
+// the bytes after the count. 0 means no entry size fits. Exact arithmetic, so
+// that no product wraps.
+uint64_t vmref_entry_size(int32_t count, uint64_t rest)
+{
+    if (count < 0)
+        return 0;
+    const uint64_t c = static_cast<uint64_t>(count);
+    if (rest == 9 * c)
+        return 9;
+    if (rest == 17 * c || (c == 0 && rest <= 16))
+        return 17;
+    if (c != 0 && rest / c == 25)
+        return 25;
+    if (c != 0 && rest > 17 * c && rest - 17 * c <= 16)
+        return 17; // entries of 17 bytes and less than one more
+    return 0;
+}
+
+} // namespace
+
 int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
 {
     Payload p = open_payload(in, static_cast<uint32_t>(size));
@@ -68,6 +107,124 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
             std::printf(" * 0x0925 EOBJ_CHUNK_LOD_REF = %d\n", lod_ref);
         break;
     }
+    case EMESH_CHUNK_VERSION: {
+        int16_t version;
+        if (take(p, version))
+            std::printf(" + 0x1000 EMESH_CHUNK_VERSION = %d\n", version);
+        break;
+    }
+    case EMESH_CHUNK_MESHNAME:
+        print_string_field(p, " + 0x1001 EMESH_CHUNK_MESHNAME = ");
+        break;
+    case EMESH_CHUNK_FLAGS: {
+        int8_t flags;
+        if (take(p, flags))
+            std::printf(" + 0x1002 EMESH_CHUNK_FLAGS = %d\n", flags);
+        break;
+    }
+    case EMESH_CHUNK_BBOX: {
+        const uint8_t* box = take_bytes(p, 24);
+        if (box)
+            std::printf(" + 0x1004 EMESH_CHUNK_BBOX = (%f,%f,%f),(%f,%f,%f)\n", f32_at(box, 0),
+                        f32_at(box, 1), f32_at(box, 2), f32_at(box, 3), f32_at(box, 4), f32_at(box, 5));
+        break;
+    }
+    case EMESH_CHUNK_VERTS: {
+        int32_t verts;
+        if (!take(p, verts))
+            break;
+        std::printf(" + 0x1005 EMESH_CHUNK_VERTS: verts=%d\n", verts);
+        pass(p, 12 * records(verts)); // the vertex records are not decoded
+        if (left(p) > 0) {
+            pass(p, left(p));
+            std::printf("chunk is reduced !!!!!!!!\n");
+        }
+        break;
+    }
+    case EMESH_CHUNK_FACES: {
+        int32_t faces;
+        if (!take(p, faces))
+            break;
+        std::printf(" + 0x1006 EMESH_CHUNK_FACES: faces=%d\n", faces);
+        const uint8_t* face;
+        for (int32_t i = 0; i < faces && (face = take_bytes(p, 24)) != nullptr; ++i)
+            std::printf("%05d f %d/%d/%d (%d/%d/%d)\n", i, i32_at(face, 0), i32_at(face, 2), i32_at(face, 4),
+                        i32_at(face, 1), i32_at(face, 3), i32_at(face, 5));
+        break;
+    }
+    case EMESH_CHUNK_VMREFS: {
+        int32_t uvmaps;
+        if (!take(p, uvmaps))
+            break;
+        std::printf(" + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=%d\n", uvmaps);
+        const uint64_t entry_size = vmref_entry_size(uvmaps, left(p));
+        if (entry_size == 0) {
+            // Declined: the count goes back with the rest, for the walker to skip.
+            if (give_back(p))
+                return 0;
+            break; // a stream that cannot go back passes over the payload here
+        }
+        const uint8_t* entry;
+        for (int32_t i = 0; i < uvmaps && (entry = take_bytes(p, entry_size)) != nullptr; ++i)
+            std::printf("%05d tmap %d ind %d\n", i, load_le<int32_t>(entry + 1), load_le<int32_t>(entry + 5));
+        if (entry_size == 17 && left(p) > 0) {
+            const uint64_t reduced = left(p);
+            pass(p, reduced);
+            std::printf("chunk sized=17 is reduced to %d\n", static_cast<int>(reduced));
+        }
+        break;
+    }
+    case EMESH_CHUNK_SFACE: {
+        int16_t materials;
+        if (!take(p, materials))
+            break;
+        std::printf(" + 0x1009 EMESH_CHUNK_SFACE: materials=%d\n", materials);
+        for (int32_t i = 0; i < materials && more(p); ++i) {
+            std::printf("material - %d of %d\n", i, materials);
+            print_string_field(p, "name: ");
+            int32_t facets;
+            if (!take(p, facets))
+                break;
+            std::printf("facets: %d\n", facets);
+            int32_t face;
+            for (int32_t j = 0; j < facets && take(p, face); ++j)
+                std::printf("ind %d face %d\n", j, face);
+        }
+        break;
+    }
+    case EMESH_CHUNK_OPTIONS:
+        std::printf(" + 0x1010 EMESH_CHUNK_OPTIONS\n");
+        break;
+    case EMESH_CHUNK_VMAPS_2: {
+        int32_t tables;
+        if (!take(p, tables))
+            break;
+        std::printf(" + 0x1012 EMESH_CHUNK_VMAPS_2: tables=%d\n", tables);
+        for (int32_t t = 0; t < tables && more(p); ++t) {
+            const uint8_t* header = take_bytes(p, 15);
+            if (!header)
+                break;
+            const int8_t unk = load_le<int8_t>(header + 8);
+            const int16_t tmap = load_le<int16_t>(header + 9);
+            const int32_t cnt = load_le<int32_t>(header + 11);
+            std::printf(" tmap %d of %d, cnt = %d, unk = %d\n", tmap, tables, cnt, unk);
+            // The uv pairs, then the unk0 values: taken as one block, so that
+            // entry i finds its pair at word 2i and its value at word 2cnt + i.
+            const uint64_t entries = records(cnt);
+            const uint8_t* arrays = take_bytes(p, 12 * entries);
+            if (!arrays)
+                break;
+            for (uint64_t i = 0; i < entries; ++i)
+                std::printf("%05d uv %f %f unk0 %d\n", static_cast<int>(i), f32_at(arrays, 2 * i),
+                            f32_at(arrays, 2 * i + 1), i32_at(arrays, 2 * entries + i));
+            if (t > 0)
+                pass(p, 4 * entries); // every table after the first has a third array, not shown
+        }
+        break;
+    }
+    case EMESH_CHUNK_SG:
+        std::printf(" + 0x1013 EMESH_CHUNK_SG: elements=%d\n", static_cast<int32_t>(p.size / 4));
+        break;
     default:
         std::printf(" + 0x%04X EOBJ_CHUNK_??? = %d\n", static_cast<uint32_t>(id), size);
         return 0;

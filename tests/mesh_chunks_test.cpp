@@ -1,0 +1,322 @@
+// The decoded lines of the mesh chunks, and what payloads that do not match
+// their counts print. A known id is decoded the same wherever it stands, so
+// most rows put the chunk at the top level.
+#include "dump_case.h"
+#include "run_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+Bytes vmref_entry(int size, int32_t tmap, int32_t ind)
+{
+    return cat(u8(0xAA), i32(tmap), i32(ind), Bytes(static_cast<size_t>(size - 9), 0xBB));
+}
+
+Bytes vmap_header(int8_t unk, int16_t tmap, int32_t cnt)
+{
+    return cat(Bytes(8, 0xCC), i8(unk), i16(tmap), i32(cnt));
+}
+
+const DumpCase geometry_cases[] = {
+    {"version_and_flags_widen_with_their_sign",
+     cat(chunk(0x1000, raw({1, 0})), chunk(0x1000, raw({0xFF, 0xFF})), chunk(0x1000, raw({0, 0x80})),
+         chunk(0x1002, raw({3})), chunk(0x1002, raw({0x80})), chunk(0x1002, raw({0xFF}))),
+     "Chunk #:0x00001000, size is 0x00000002 (2)\n"
+     " + 0x1000 EMESH_CHUNK_VERSION = 1\n"
+     "Chunk #:0x00001000, size is 0x00000002 (2)\n"
+     " + 0x1000 EMESH_CHUNK_VERSION = -1\n"
+     "Chunk #:0x00001000, size is 0x00000002 (2)\n"
+     " + 0x1000 EMESH_CHUNK_VERSION = -32768\n"
+     "Chunk #:0x00001002, size is 0x00000001 (1)\n"
+     " + 0x1002 EMESH_CHUNK_FLAGS = 3\n"
+     "Chunk #:0x00001002, size is 0x00000001 (1)\n"
+     " + 0x1002 EMESH_CHUNK_FLAGS = -128\n"
+     "Chunk #:0x00001002, size is 0x00000001 (1)\n"
+     " + 0x1002 EMESH_CHUNK_FLAGS = -1\n"
+     "Full size is 0x00000039 (57)\n"},
+    {"names_end_at_their_first_zero_byte",
+     cat(chunk(0x1001, str("abc")), chunk(0x1001, str("")), chunk(0x1001, str("ab"), str("cd"))),
+     "Chunk #:0x00001001, size is 0x00000004 (4)\n"
+     " + 0x1001 EMESH_CHUNK_MESHNAME = abc\n"
+     "Chunk #:0x00001001, size is 0x00000001 (1)\n"
+     " + 0x1001 EMESH_CHUNK_MESHNAME = \n"
+     "Chunk #:0x00001001, size is 0x00000006 (6)\n"
+     " + 0x1001 EMESH_CHUNK_MESHNAME = ab\n"
+     "Full size is 0x00000023 (35)\n"},
+    {"bounding_box_in_stored_order",
+     chunk(0x1004, f32(-1), f32(-2), f32(-3), f32(1), f32(2), f32(3.25f)),
+     "Chunk #:0x00001004, size is 0x00000018 (24)\n"
+     " + 0x1004 EMESH_CHUNK_BBOX = (-1.000000,-2.000000,-3.000000),(1.000000,2.000000,3.250000)\n"
+     "Full size is 0x00000020 (32)\n"},
+    {"vertex_count_and_reduced_vertex_lists",
+     cat(chunk(0x1005, i32(2), zeros(24)), chunk(0x1005, i32(2), zeros(28)), chunk(0x1005, i32(0)),
+         chunk(0x1005, i32(0), zeros(12))),
+     "Chunk #:0x00001005, size is 0x0000001C (28)\n"
+     " + 0x1005 EMESH_CHUNK_VERTS: verts=2\n"
+     "Chunk #:0x00001005, size is 0x00000020 (32)\n"
+     " + 0x1005 EMESH_CHUNK_VERTS: verts=2\n"
+     "chunk is reduced !!!!!!!!\n"
+     "Chunk #:0x00001005, size is 0x00000004 (4)\n"
+     " + 0x1005 EMESH_CHUNK_VERTS: verts=0\n"
+     "Chunk #:0x00001005, size is 0x00000010 (16)\n"
+     " + 0x1005 EMESH_CHUNK_VERTS: verts=0\n"
+     "chunk is reduced !!!!!!!!\n"
+     "Full size is 0x00000070 (112)\n"},
+    {"faces_print_first_values_then_second_values",
+     cat(chunk(0x1006, i32(0)),
+         chunk(0x1006, i32(2), i32(0), i32(10), i32(1), i32(11), i32(2), i32(12),
+               u32(0xFFFFFFFFu), i32(-2), i32(7), i32(8), i32(9), i32(2147483647))),
+     "Chunk #:0x00001006, size is 0x00000004 (4)\n"
+     " + 0x1006 EMESH_CHUNK_FACES: faces=0\n"
+     "Chunk #:0x00001006, size is 0x00000034 (52)\n"
+     " + 0x1006 EMESH_CHUNK_FACES: faces=2\n"
+     "00000 f 0/1/2 (10/11/12)\n"
+     "00001 f -1/7/9 (-2/8/2147483647)\n"
+     "Full size is 0x00000048 (72)\n"},
+    {"mesh_chunks_inside_a_member",
+     mesh_list(member(0, chunk(0x1001, str("m")), chunk(0x1005, i32(1), zeros(12)))),
+     "Chunk #:0x00000910, size is 0x0000002A (42)\n"
+     "--> SubChunk #:0x00000000, size is 0x00000022 (34)\n"
+     "----> SubChunk #:0x00001001, size is 0x00000002 (2)\n"
+     " + 0x1001 EMESH_CHUNK_MESHNAME = m\n"
+     "----> SubChunk #:0x00001005, size is 0x00000010 (16)\n"
+     " + 0x1005 EMESH_CHUNK_VERTS: verts=1\n"
+     "Full size is 0x00000032 (50)\n"},
+};
+
+const DumpCase bad_geometry_cases[] = {
+    {"fixed_fields_shorter_or_longer_than_their_payload",
+     cat(chunk(0x1000, raw({1})), chunk(0x1002), chunk(0x1004, zeros(20)), chunk(0x1000, raw({2, 0, 9})),
+         chunk(0x1004, zeros(26))),
+     "Chunk #:0x00001000, size is 0x00000001 (1)\n"
+     "OBJ parser: payload of chunk 0x1000 ends inside a field at offset 0x00000009.\n"
+     "Chunk #:0x00001002, size is 0x00000000 (0)\n"
+     "OBJ parser: payload of chunk 0x1002 ends inside a field at offset 0x00000011.\n"
+     "Chunk #:0x00001004, size is 0x00000014 (20)\n"
+     "OBJ parser: payload of chunk 0x1004 ends inside a field at offset 0x0000002D.\n"
+     "Chunk #:0x00001000, size is 0x00000003 (3)\n"
+     " + 0x1000 EMESH_CHUNK_VERSION = 2\n"
+     "Chunk #:0x00001004, size is 0x0000001A (26)\n"
+     " + 0x1004 EMESH_CHUNK_BBOX = (0.000000,0.000000,0.000000),(0.000000,0.000000,0.000000)\n"
+     "Full size is 0x0000005A (90)\n"},
+    {"name_without_zero_byte_or_empty",
+     cat(chunk(0x1001, text("abc")), chunk(0x1001)),
+     "Chunk #:0x00001001, size is 0x00000003 (3)\n"
+     " + 0x1001 EMESH_CHUNK_MESHNAME = abc\n"
+     "OBJ parser: payload of chunk 0x1001 ends inside a field at offset 0x0000000B.\n"
+     "Chunk #:0x00001001, size is 0x00000000 (0)\n"
+     "OBJ parser: payload of chunk 0x1001 ends inside a field at offset 0x00000013.\n"
+     "Full size is 0x00000013 (19)\n"},
+    {"vertex_payload_shorter_than_its_count_or_negative_count",
+     cat(chunk(0x1005, i32(5), zeros(12)), chunk(0x1005, i32(-1)), chunk(0x1005, i32(-1), zeros(4))),
+     "Chunk #:0x00001005, size is 0x00000010 (16)\n"
+     " + 0x1005 EMESH_CHUNK_VERTS: verts=5\n"
+     "OBJ parser: payload of chunk 0x1005 ends inside a field at offset 0x00000018.\n"
+     "Chunk #:0x00001005, size is 0x00000004 (4)\n"
+     " + 0x1005 EMESH_CHUNK_VERTS: verts=-1\n"
+     "Chunk #:0x00001005, size is 0x00000008 (8)\n"
+     " + 0x1005 EMESH_CHUNK_VERTS: verts=-1\n"
+     "chunk is reduced !!!!!!!!\n"
+     "Full size is 0x00000034 (52)\n"},
+    {"face_payload_not_the_size_of_its_count",
+     cat(chunk(0x1006, i32(1), zeros(24), raw({1, 2, 3})), chunk(0x1006, i32(3), zeros(24), zeros(5)),
+         chunk(0x1006, i32(-4), zeros(24)), chunk(0x1006, i32(0x7FFFFFFF), zeros(12))),
+     "Chunk #:0x00001006, size is 0x0000001F (31)\n"
+     " + 0x1006 EMESH_CHUNK_FACES: faces=1\n"
+     "00000 f 0/0/0 (0/0/0)\n"
+     "Chunk #:0x00001006, size is 0x00000021 (33)\n"
+     " + 0x1006 EMESH_CHUNK_FACES: faces=3\n"
+     "00000 f 0/0/0 (0/0/0)\n"
+     "OBJ parser: payload of chunk 0x1006 ends inside a field at offset 0x00000050.\n"
+     "Chunk #:0x00001006, size is 0x0000001C (28)\n"
+     " + 0x1006 EMESH_CHUNK_FACES: faces=-4\n"
+     "Chunk #:0x00001006, size is 0x00000010 (16)\n"
+     " + 0x1006 EMESH_CHUNK_FACES: faces=2147483647\n"
+     "OBJ parser: payload of chunk 0x1006 ends inside a field at offset 0x0000008C.\n"
+     "Full size is 0x0000008C (140)\n"},
+};
+
+const DumpCase map_cases[] = {
+    {"options_and_groups",
+     cat(chunk(0x1010), chunk(0x1010, zeros(7)), chunk(0x1013, zeros(8)), chunk(0x1013, zeros(6)), chunk(0x1013)),
+     "Chunk #:0x00001010, size is 0x00000000 (0)\n"
+     " + 0x1010 EMESH_CHUNK_OPTIONS\n"
+     "Chunk #:0x00001010, size is 0x00000007 (7)\n"
+     " + 0x1010 EMESH_CHUNK_OPTIONS\n"
+     "Chunk #:0x00001013, size is 0x00000008 (8)\n"
+     " + 0x1013 EMESH_CHUNK_SG: elements=2\n"
+     "Chunk #:0x00001013, size is 0x00000006 (6)\n"
+     " + 0x1013 EMESH_CHUNK_SG: elements=1\n"
+     "Chunk #:0x00001013, size is 0x00000000 (0)\n"
+     " + 0x1013 EMESH_CHUNK_SG: elements=0\n"
+     "Full size is 0x0000003D (61)\n"},
+    {"vmref_entry_sizes",
+     cat(chunk(0x1008, i32(2), vmref_entry(9, 2, 7), vmref_entry(9, 3, 8)),
+         chunk(0x1008, i32(1), vmref_entry(17, 4, 9)),
+         chunk(0x1008, i32(0), zeros(6)),
+         chunk(0x1008, i32(3), vmref_entry(25, 1, -1), vmref_entry(25, 2, -2), vmref_entry(25, 3, -3), zeros(2)),
+         chunk(0x1008, i32(2), vmref_entry(17, 5, 6), vmref_entry(17, 6, 7), zeros(6)),
+         chunk(0x1008, i32(1), vmref_entry(25, 8, 9))),
+     "Chunk #:0x00001008, size is 0x00000016 (22)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=2\n"
+     "00000 tmap 2 ind 7\n"
+     "00001 tmap 3 ind 8\n"
+     "Chunk #:0x00001008, size is 0x00000015 (21)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
+     "00000 tmap 4 ind 9\n"
+     "Chunk #:0x00001008, size is 0x0000000A (10)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=0\n"
+     "chunk sized=17 is reduced to 6\n"
+     "Chunk #:0x00001008, size is 0x00000051 (81)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=3\n"
+     "00000 tmap 1 ind -1\n"
+     "00001 tmap 2 ind -2\n"
+     "00002 tmap 3 ind -3\n"
+     "Chunk #:0x00001008, size is 0x0000002C (44)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=2\n"
+     "00000 tmap 5 ind 6\n"
+     "00001 tmap 6 ind 7\n"
+     "chunk sized=17 is reduced to 6\n"
+     "Chunk #:0x00001008, size is 0x0000001D (29)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
+     "00000 tmap 8 ind 9\n"
+     "Full size is 0x000000FF (255)\n"},
+    {"vmrefs_that_fit_no_entry_size_are_declined",
+     cat(chunk(0x1008, i32(3), zeros(16)), chunk(0x1008, i32(0), zeros(26)), chunk(0x1008, i32(-1), zeros(9)),
+         chunk(0x1002, i8(5))),
+     "Chunk #:0x00001008, size is 0x00000014 (20)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=3\n"
+     "Chunk #:0x00001008, size is 0x0000001E (30)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=0\n"
+     "Chunk #:0x00001008, size is 0x0000000D (13)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=-1\n"
+     "Chunk #:0x00001002, size is 0x00000001 (1)\n"
+     " + 0x1002 EMESH_CHUNK_FLAGS = 5\n"
+     "Full size is 0x00000060 (96)\n"},
+    {"surface_faces_by_material",
+     cat(chunk(0x1009, i16(2), str("wood"), i32(2), i32(4), i32(-5), str(""), i32(0), raw({1, 2})),
+         chunk(0x1009, raw({0xFF, 0xFF}), zeros(3))),
+     "Chunk #:0x00001009, size is 0x0000001A (26)\n"
+     " + 0x1009 EMESH_CHUNK_SFACE: materials=2\n"
+     "material - 0 of 2\n"
+     "name: wood\n"
+     "facets: 2\n"
+     "ind 0 face 4\n"
+     "ind 1 face -5\n"
+     "material - 1 of 2\n"
+     "name: \n"
+     "facets: 0\n"
+     "Chunk #:0x00001009, size is 0x00000005 (5)\n"
+     " + 0x1009 EMESH_CHUNK_SFACE: materials=-1\n"
+     "Full size is 0x0000002F (47)\n"},
+    {"vmap_tables_third_array_after_the_first",
+     chunk(0x1012, i32(2),
+           vmap_header(-1, 5, 1), f32(0.5f), f32(-0.25f), i32(-3),
+           vmap_header(7, -2, 1), f32(1), f32(2), i32(4), u32(0xDDDDDDDD)),
+     "Chunk #:0x00001012, size is 0x0000003E (62)\n"
+     " + 0x1012 EMESH_CHUNK_VMAPS_2: tables=2\n"
+     " tmap 5 of 2, cnt = 1, unk = -1\n"
+     "00000 uv 0.500000 -0.250000 unk0 -3\n"
+     " tmap -2 of 2, cnt = 1, unk = 7\n"
+     "00000 uv 1.000000 2.000000 unk0 4\n"
+     "Full size is 0x00000046 (70)\n"},
+};
+
+const DumpCase bad_map_cases[] = {
+    {"vmrefs_and_sface_shorter_than_their_count",
+     cat(chunk(0x1008, raw({1, 0})), chunk(0x1009, raw({1})), chunk(0x1008, i32(2), vmref_entry(9, 1, 1), zeros(9))),
+     "Chunk #:0x00001008, size is 0x00000002 (2)\n"
+     "OBJ parser: payload of chunk 0x1008 ends inside a field at offset 0x0000000A.\n"
+     "Chunk #:0x00001009, size is 0x00000001 (1)\n"
+     "OBJ parser: payload of chunk 0x1009 ends inside a field at offset 0x00000013.\n"
+     "Chunk #:0x00001008, size is 0x00000016 (22)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=2\n"
+     "00000 tmap 1 ind 1\n"
+     "00001 tmap 0 ind 0\n"
+     "Full size is 0x00000031 (49)\n"},
+    {"sface_records_that_do_not_fit",
+     cat(chunk(0x1009, i16(1), str("m"), i32(1000), i32(1), i32(2)), chunk(0x1009, i16(3), text("runs")),
+         chunk(0x1009, i16(0x7FFF), str("a"), i32(0))),
+     "Chunk #:0x00001009, size is 0x00000010 (16)\n"
+     " + 0x1009 EMESH_CHUNK_SFACE: materials=1\n"
+     "material - 0 of 1\n"
+     "name: m\n"
+     "facets: 1000\n"
+     "ind 0 face 1\n"
+     "ind 1 face 2\n"
+     "OBJ parser: payload of chunk 0x1009 ends inside a field at offset 0x00000018.\n"
+     "Chunk #:0x00001009, size is 0x00000006 (6)\n"
+     " + 0x1009 EMESH_CHUNK_SFACE: materials=3\n"
+     "material - 0 of 3\n"
+     "name: runs\n"
+     "OBJ parser: payload of chunk 0x1009 ends inside a field at offset 0x00000026.\n"
+     "Chunk #:0x00001009, size is 0x00000008 (8)\n"
+     " + 0x1009 EMESH_CHUNK_SFACE: materials=32767\n"
+     "material - 0 of 32767\n"
+     "name: a\n"
+     "facets: 0\n"
+     "OBJ parser: payload of chunk 0x1009 ends inside a field at offset 0x00000036.\n"
+     "Full size is 0x00000036 (54)\n"},
+    {"vmap_tables_that_do_not_match_their_counts",
+     cat(chunk(0x1012, i32(1), vmap_header(0, 0, 0), zeros(5)),
+         chunk(0x1012, i32(2), vmap_header(0, 1, -6), vmap_header(0, 2, 0x7FFFFFFF), zeros(10)),
+         chunk(0x1012, i32(0x7FFFFFFF), vmap_header(0, 3, 0))),
+     "Chunk #:0x00001012, size is 0x00000018 (24)\n"
+     " + 0x1012 EMESH_CHUNK_VMAPS_2: tables=1\n"
+     " tmap 0 of 1, cnt = 0, unk = 0\n"
+     "Chunk #:0x00001012, size is 0x0000002C (44)\n"
+     " + 0x1012 EMESH_CHUNK_VMAPS_2: tables=2\n"
+     " tmap 1 of 2, cnt = -6, unk = 0\n"
+     " tmap 2 of 2, cnt = 2147483647, unk = 0\n"
+     "OBJ parser: payload of chunk 0x1012 ends inside a field at offset 0x00000054.\n"
+     "Chunk #:0x00001012, size is 0x00000013 (19)\n"
+     " + 0x1012 EMESH_CHUNK_VMAPS_2: tables=2147483647\n"
+     " tmap 3 of 2147483647, cnt = 0, unk = 0\n"
+     "OBJ parser: payload of chunk 0x1012 ends inside a field at offset 0x0000006F.\n"
+     "Full size is 0x0000006F (111)\n"},
+};
+
+class MeshChunks : public testing::TestWithParam<DumpCase> {};
+
+TEST_P(MeshChunks, PrintsExactlyThisAndSucceeds)
+{
+    DumpRun run = run_object_dump(GetParam().file);
+    EXPECT_EQ(run.output, "OBJ parse [20100314]\n" + GetParam().expected);
+    EXPECT_EQ(run.status, 0);
+}
+
+auto by_name = [](const testing::TestParamInfo<DumpCase>& info) { return info.param.name; };
+
+INSTANTIATE_TEST_SUITE_P(Geometry, MeshChunks, testing::ValuesIn(geometry_cases), by_name);
+INSTANTIATE_TEST_SUITE_P(BadGeometry, MeshChunks, testing::ValuesIn(bad_geometry_cases), by_name);
+INSTANTIATE_TEST_SUITE_P(Maps, MeshChunks, testing::ValuesIn(map_cases), by_name);
+INSTANTIATE_TEST_SUITE_P(BadMaps, MeshChunks, testing::ValuesIn(bad_map_cases), by_name);
+
+// Face numbers are padded to five digits until they need more.
+TEST(MeshChunks, IndexPaddingEndsAtOneHundredThousand)
+{
+    const int32_t faces = 100001;
+    Bytes payload = i32(faces);
+    std::string expected = "OBJ parse [20100314]\n"
+                           "Chunk #:0x00001006, size is 0x00249F1C (2400028)\n"
+                           " + 0x1006 EMESH_CHUNK_FACES: faces=100001\n";
+    for (int32_t i = 0; i < faces; ++i) {
+        append(payload, i32(i), i32(-i), i32(i), i32(-i), i32(i), i32(-i));
+        char line[64];
+        std::snprintf(line, sizeof line, "%05d f %d/%d/%d (%d/%d/%d)\n", i, i, i, i, -i, -i, -i);
+        expected += line;
+    }
+    expected += "Full size is 0x00249F24 (2400036)\n";
+    DumpRun run = run_object_dump(chunk(0x1006, payload));
+    // Compared without a diff of two 4 MB texts: the first difference is enough.
+    auto differs = std::mismatch(expected.begin(), expected.end(), run.output.begin(), run.output.end());
+    EXPECT_TRUE(run.output == expected) << "first difference at byte " << (differs.first - expected.begin());
+    EXPECT_NE(run.output.find("\n99999 f 99999/99999/99999 (-99999/-99999/-99999)\n100000 f "), std::string::npos);
+    EXPECT_EQ(run.status, 0);
+}
+
+} // namespace

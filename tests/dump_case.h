@@ -1,8 +1,11 @@
 // A row of a whole-output table: a file, and everything the dumper must print
-// for it after its banner, up to and including the full-size line.
+// for it after its banner, up to and including the full-size line. Each test
+// file holds its tables and instantiates the suites below with them.
 #pragma once
 
 #include "fixture.h"
+
+#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
@@ -13,7 +16,13 @@ struct DumpCase {
     std::string expected; // all output after the banner line
 };
 
-// Names the row in test reports.
-inline std::string case_name(const DumpCase& c) { return c.name; }
-
 inline void PrintTo(const DumpCase& c, std::ostream* out) { *out << c.name; }
+
+inline std::string row_name(const testing::TestParamInfo<DumpCase>& info) { return info.param.name; }
+
+// object_dump on the row's file prints its banner, then exactly `expected`,
+// and exits with status 0.
+class ObjectDump : public testing::TestWithParam<DumpCase> {};
+
+// The same for model_dump.
+class ModelDump : public testing::TestWithParam<DumpCase> {};

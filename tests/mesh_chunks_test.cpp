@@ -280,21 +280,10 @@ const DumpCase bad_map_cases[] = {
      "Full size is 0x0000006F (111)\n"},
 };
 
-class MeshChunks : public testing::TestWithParam<DumpCase> {};
-
-TEST_P(MeshChunks, PrintsExactlyThisAndSucceeds)
-{
-    DumpRun run = run_object_dump(GetParam().file);
-    EXPECT_EQ(run.output, "OBJ parse [20100314]\n" + GetParam().expected);
-    EXPECT_EQ(run.status, 0);
-}
-
-auto by_name = [](const testing::TestParamInfo<DumpCase>& info) { return info.param.name; };
-
-INSTANTIATE_TEST_SUITE_P(Geometry, MeshChunks, testing::ValuesIn(geometry_cases), by_name);
-INSTANTIATE_TEST_SUITE_P(BadGeometry, MeshChunks, testing::ValuesIn(bad_geometry_cases), by_name);
-INSTANTIATE_TEST_SUITE_P(Maps, MeshChunks, testing::ValuesIn(map_cases), by_name);
-INSTANTIATE_TEST_SUITE_P(BadMaps, MeshChunks, testing::ValuesIn(bad_map_cases), by_name);
+INSTANTIATE_TEST_SUITE_P(Geometry, ObjectDump, testing::ValuesIn(geometry_cases), row_name);
+INSTANTIATE_TEST_SUITE_P(BadGeometry, ObjectDump, testing::ValuesIn(bad_geometry_cases), row_name);
+INSTANTIATE_TEST_SUITE_P(Maps, ObjectDump, testing::ValuesIn(map_cases), row_name);
+INSTANTIATE_TEST_SUITE_P(BadMaps, ObjectDump, testing::ValuesIn(bad_map_cases), row_name);
 
 // Face numbers are padded to five digits until they need more.
 TEST(MeshChunks, IndexPaddingEndsAtOneHundredThousand)

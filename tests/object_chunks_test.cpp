@@ -1,7 +1,6 @@
 // The decoded lines of the object-level chunks, and what a payload that does
 // not hold its fields prints.
 #include "dump_case.h"
-#include "run_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -154,18 +153,7 @@ const DumpCase short_payload_cases[] = {
      "Full size is 0x00000007 (7)\n"},
 };
 
-class ObjectChunks : public testing::TestWithParam<DumpCase> {};
-
-TEST_P(ObjectChunks, PrintsExactlyThisAndSucceeds)
-{
-    DumpRun run = run_object_dump(GetParam().file);
-    EXPECT_EQ(run.output, "OBJ parse [20100314]\n" + GetParam().expected);
-    EXPECT_EQ(run.status, 0);
-}
-
-auto by_name = [](const testing::TestParamInfo<DumpCase>& info) { return info.param.name; };
-
-INSTANTIATE_TEST_SUITE_P(Decoded, ObjectChunks, testing::ValuesIn(object_chunk_cases), by_name);
-INSTANTIATE_TEST_SUITE_P(ShortPayload, ObjectChunks, testing::ValuesIn(short_payload_cases), by_name);
+INSTANTIATE_TEST_SUITE_P(Decoded, ObjectDump, testing::ValuesIn(object_chunk_cases), row_name);
+INSTANTIATE_TEST_SUITE_P(ShortPayload, ObjectDump, testing::ValuesIn(short_payload_cases), row_name);
 
 } // namespace

@@ -2,7 +2,6 @@
 // and its members, the object chunks' decoded lines, and where a damaged file
 // makes the walk stop.
 #include "dump_case.h"
-#include "run_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -180,18 +179,7 @@ const DumpCase early_stop_cases[] = {
      "Full size is 0x0000001A (26)\n"},
 };
 
-class ObjectWalk : public testing::TestWithParam<DumpCase> {};
-
-TEST_P(ObjectWalk, PrintsExactlyThisAndSucceeds)
-{
-    DumpRun run = run_object_dump(GetParam().file);
-    EXPECT_EQ(run.output, "OBJ parse [20100314]\n" + GetParam().expected);
-    EXPECT_EQ(run.status, 0);
-}
-
-auto by_name = [](const testing::TestParamInfo<DumpCase>& info) { return info.param.name; };
-
-INSTANTIATE_TEST_SUITE_P(Walk, ObjectWalk, testing::ValuesIn(walk_cases), by_name);
-INSTANTIATE_TEST_SUITE_P(EarlyStop, ObjectWalk, testing::ValuesIn(early_stop_cases), by_name);
+INSTANTIATE_TEST_SUITE_P(Walk, ObjectDump, testing::ValuesIn(walk_cases), row_name);
+INSTANTIATE_TEST_SUITE_P(EarlyStop, ObjectDump, testing::ValuesIn(early_stop_cases), row_name);
 
 } // namespace

@@ -6,6 +6,9 @@
 
 namespace {
 
+// Most payloads are small, so a payload's first read is; once a payload has
+// proved larger, reads take whole blocks.
+constexpr size_t first_block = 1 << 9;
 constexpr size_t block_size = 1 << 16;
 
 size_t buffered(const Payload& p)
@@ -24,7 +27,8 @@ bool fill(Payload& p, size_t n)
     p.pos = 0;
     while (p.buffer.size() < n && p.pulled < p.size) {
         size_t have = p.buffer.size();
-        size_t step = std::min<uint64_t>(p.size - p.pulled, std::max(block_size, have));
+        size_t block = p.pulled == 0 ? first_block : block_size;
+        size_t step = std::min<uint64_t>(p.size - p.pulled, std::max(block, have));
         p.buffer.resize(have + step);
         size_t got = read_bytes(*p.in, p.buffer.data() + have, step);
         p.buffer.resize(have + got);

@@ -1,0 +1,46 @@
+// dump_chunk alone, on one payload: byte 0 picks the id, bytes 1 to 4 hold
+// the declared size, and the rest is what the file really holds. Besides
+// staying inside its bytes, a case must keep the walker's contract: 1 with
+// the stream right after the payload (or at the file's end), 0 with the
+// stream still at the payload's first byte.
+#include "chunk_decoder.h"
+#include "fuzz_input.h"
+#include "little_endian.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+const int32_t ids[] = {
+    EOBJ_CHUNK_VERSION, EOBJ_CHUNK_FLAGS, EOBJ_CHUNK_SURFACES_2, EOBJ_CHUNK_0911, EOBJ_CHUNK_USERDATA,
+    EOBJ_CHUNK_REVISION, EOBJ_CHUNK_LOD_REF, EMESH_CHUNK_VERSION, EMESH_CHUNK_MESHNAME, EMESH_CHUNK_FLAGS,
+    EMESH_CHUNK_BBOX, EMESH_CHUNK_VERTS, EMESH_CHUNK_FACES, EMESH_CHUNK_VMREFS, EMESH_CHUNK_SFACE,
+    EMESH_CHUNK_OPTIONS, EMESH_CHUNK_VMAPS_2, EMESH_CHUNK_SG, 0x1003,
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    silence_stdout();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 5)
+        return 0;
+    const int32_t id = ids[data[0] % (sizeof ids / sizeof ids[0])];
+    const uint32_t declared = load_le<uint32_t>(data + 1);
+    const size_t held = size - 5;
+
+    FileHandle file = open_bytes(data + 5, held);
+    ChunkStream in{file.get(), 0};
+    const int result = dump_chunk(id, static_cast<int32_t>(declared), in);
+
+    const uint64_t expected = result == 0 ? 0 : std::min<uint64_t>(declared, held);
+    if (in.offset != expected || static_cast<uint64_t>(ftello(file.get())) != expected)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,18 @@
+// The whole object walk over any bytes: it must end, and read nothing that
+// is not there.
+#include "fuzz_input.h"
+#include "object_walk.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    silence_stdout();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FileHandle file = open_bytes(data, size);
+    ChunkStream in{file.get(), 0};
+    walk_object_file(in);
+    return 0;
+}

@@ -6,6 +6,7 @@ TEST_P(ObjectDump, PrintsExactlyThisAndSucceeds)
 {
     DumpRun run = run_object_dump(GetParam().file);
     EXPECT_EQ(run.output, "OBJ parse [20100314]\n" + GetParam().expected);
+    EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.status, 0);
 }
 
@@ -13,5 +14,6 @@ TEST_P(ModelDump, PrintsExactlyThisAndSucceeds)
 {
     DumpRun run = run_model_dump(GetParam().file);
     EXPECT_EQ(run.output, "OGF parse [20100314]\n" + GetParam().expected);
+    EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.status, 0);
 }

@@ -1,11 +1,18 @@
 #include "run_dump.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -21,12 +28,14 @@ std::string temp_dir()
     return dir;
 }
 
-std::string quoted(const std::string& arg)
+std::string read_all(int fd)
 {
-    std::string out = "'";
-    for (char c : arg)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
+    std::string text;
+    char block[1 << 16];
+    ssize_t got;
+    while ((got = read(fd, block, sizeof block)) > 0)
+        text.append(block, static_cast<size_t>(got));
+    return text;
 }
 
 } // namespace
@@ -39,21 +48,46 @@ std::string write_temp_file(const std::string& name, const Bytes& bytes)
     return path;
 }
 
-DumpRun run_program(const std::string& program, const std::vector<std::string>& args)
+DumpRun run_program(const std::string& program, const std::vector<std::string>& args, const char* stdout_path)
 {
-    std::string command = quoted(program);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args)
-        command += " " + quoted(arg);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    int out_pipe[2];
+    if (pipe(out_pipe) != 0)
+        throw std::runtime_error("cannot make a pipe");
+    const std::string errors_path = temp_dir() + "/stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdout_path)
+        posix_spawn_file_actions_addopen(&actions, 1, stdout_path, O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
+    posix_spawn_file_actions_addclose(&actions, out_pipe[1]);
+
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out_pipe[1]);
+    if (spawned != 0) {
+        close(out_pipe[0]);
         throw std::runtime_error("cannot start " + program);
-    DumpRun run{{}, -1};
-    char block[4096];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, pipe)) > 0)
-        run.output.append(block, got);
-    int status = pclose(pipe);
+    }
+    DumpRun run{read_all(out_pipe[0]), {}, -1, 0, 0};
+    close(out_pipe[0]);
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peak_rss_kib = usage.ru_maxrss;
+    std::ifstream errors(errors_path);
+    run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
     return run;
 }
 

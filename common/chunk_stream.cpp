@@ -45,7 +45,7 @@ bool read_header(ChunkStream& in, ChunkHeader& header)
 
 uint64_t skip(ChunkStream& in, uint64_t n)
 {
-    static uint8_t scratch[1 << 16];
+    static uint8_t scratch[1 << 18];
     uint64_t skipped = 0;
     while (skipped < n) {
         uint64_t left = n - skipped;

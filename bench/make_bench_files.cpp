@@ -1,0 +1,215 @@
+// Writes the benchmark's large files into a folder, never into the tree:
+//   make_bench_files FOLDER MIB
+// model.bin (about MIB MiB of opaque payloads and child lists), skip.object
+// (about MIB MiB of vertex lists, options, SG and unknown chunks),
+// decode.object (faces, surface faces and vertex-map tables that print about
+// 0.3 × MIB MB of text) and sparse.object (a sparse chunk tree over 4 GiB).
+#include "decode_heavy.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put_u32(Bytes& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void put_f32(Bytes& out, float v)
+{
+    uint32_t bits;
+    static_assert(sizeof bits == sizeof v, "");
+    __builtin_memcpy(&bits, &v, sizeof bits);
+    put_u32(out, bits);
+}
+
+// A chunk header whose size is patched once its payload is written.
+size_t open_chunk(Bytes& out, uint32_t id)
+{
+    put_u32(out, id);
+    put_u32(out, 0);
+    return out.size();
+}
+
+void close_chunk(Bytes& out, size_t payload_at)
+{
+    uint32_t size = static_cast<uint32_t>(out.size() - payload_at);
+    for (int i = 0; i < 4; ++i)
+        out[payload_at - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
+}
+
+void opaque_chunk(Bytes& out, uint32_t id, size_t size)
+{
+    size_t at = open_chunk(out, id);
+    for (size_t i = 0; i < size; ++i)
+        out.push_back(static_cast<uint8_t>(i * 31));
+    close_chunk(out, at);
+}
+
+FILE* create(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    return file;
+}
+
+void flush(FILE* file, Bytes& out)
+{
+    if (std::fwrite(out.data(), 1, out.size(), file) != out.size())
+        std::exit(1);
+    out.clear();
+}
+
+// Top-level opaque chunks of 8 MiB and child lists of members holding 1 MiB
+// chunks, in turns.
+void write_model(const std::string& path, size_t mib)
+{
+    FILE* file = create(path);
+    Bytes out;
+    uint32_t member = 0;
+    for (size_t written = 0; written < mib; written += 16) {
+        opaque_chunk(out, 1, 8 << 20);
+        size_t list = open_chunk(out, 9);
+        for (int m = 0; m < 4; ++m) {
+            size_t at = open_chunk(out, member++);
+            opaque_chunk(out, 2, 1 << 20);
+            opaque_chunk(out, 3, 1 << 20);
+            close_chunk(out, at);
+        }
+        close_chunk(out, list);
+        flush(file, out);
+    }
+    std::fclose(file);
+}
+
+// A mesh list whose members hold big vertex lists, options, SG elements and
+// unknown chunks: nearly every byte is passed over.
+void write_skip_object(const std::string& path, size_t mib)
+{
+    const uint32_t members = static_cast<uint32_t>((mib + 7) / 8);
+    const uint32_t verts = (6 << 20) / 12;
+    const uint32_t member_size = 8 + (4 + 12 * verts) + 8 + (512 << 10) + 8 + (512 << 10) + 8 + (1 << 20);
+    FILE* file = create(path);
+    Bytes out;
+    put_u32(out, 0x7777);
+    put_u32(out, 10 + 8 + members * (8 + member_size));
+    size_t version = open_chunk(out, 0x0900);
+    out.push_back(0x10);
+    out.push_back(0);
+    close_chunk(out, version);
+    put_u32(out, 0x0910);
+    put_u32(out, members * (8 + member_size));
+    for (uint32_t m = 0; m < members; ++m) {
+        put_u32(out, m);
+        put_u32(out, member_size);
+        size_t at = open_chunk(out, 0x1005);
+        put_u32(out, verts);
+        out.resize(out.size() + 12 * size_t{verts}, 0x3F);
+        close_chunk(out, at);
+        opaque_chunk(out, 0x1010, 512 << 10);
+        opaque_chunk(out, 0x1013, 512 << 10);
+        opaque_chunk(out, 0x1234, 1 << 20);
+        flush(file, out);
+    }
+    std::fclose(file);
+}
+
+void write_decode_object(const std::string& path, int32_t scale)
+{
+    const DecodeHeavy d = decode_heavy(scale);
+    FILE* file = create(path);
+    Bytes out;
+    size_t list = open_chunk(out, 0x0910);
+    size_t member = open_chunk(out, 0);
+
+    size_t faces = open_chunk(out, 0x1006);
+    put_u32(out, static_cast<uint32_t>(d.faces));
+    for (int32_t i = 0; i < d.faces; ++i)
+        for (int w = 0; w < 6; ++w)
+            put_u32(out, static_cast<uint32_t>(face_word(i, w)));
+    close_chunk(out, faces);
+
+    size_t sface = open_chunk(out, 0x1009);
+    out.push_back(static_cast<uint8_t>(d.materials));
+    out.push_back(static_cast<uint8_t>(d.materials >> 8));
+    for (int32_t m = 0; m < d.materials; ++m) {
+        for (char c : std::string("material_") + std::to_string(m))
+            out.push_back(static_cast<uint8_t>(c));
+        out.push_back(0);
+        put_u32(out, static_cast<uint32_t>(d.facets_per_material));
+        for (int32_t j = 0; j < d.facets_per_material; ++j)
+            put_u32(out, static_cast<uint32_t>(facet_index(m, j)));
+    }
+    close_chunk(out, sface);
+
+    size_t vmaps = open_chunk(out, 0x1012);
+    put_u32(out, 2);
+    for (int t = 0; t < 2; ++t) {
+        out.resize(out.size() + 8, 0);
+        out.push_back(0);                  // unk
+        out.push_back(static_cast<uint8_t>(t)); // tmap
+        out.push_back(0);
+        put_u32(out, static_cast<uint32_t>(d.vmap_entries));
+        for (int32_t i = 0; i < d.vmap_entries; ++i) {
+            put_f32(out, uv_first(i));
+            put_f32(out, uv_second(i));
+        }
+        for (int32_t i = 0; i < d.vmap_entries; ++i)
+            put_u32(out, static_cast<uint32_t>(vmap_value(i)));
+        if (t > 0)
+            out.resize(out.size() + 4 * static_cast<size_t>(d.vmap_entries), 0);
+    }
+    close_chunk(out, vmaps);
+    close_chunk(out, member);
+    close_chunk(out, list);
+    flush(file, out);
+    std::fclose(file);
+}
+
+// Two unknown chunks of 3 GiB and a last small one: one chunk tree over
+// 4 GiB, with holes where the payloads are, so it costs no disk.
+void write_sparse_object(const std::string& path)
+{
+    FILE* file = create(path);
+    Bytes out;
+    for (int i = 0; i < 2; ++i) {
+        put_u32(out, 0x1234);
+        put_u32(out, 0xC0000000u);
+        flush(file, out);
+        if (fseeko(file, static_cast<off_t>(0xC0000000u), SEEK_CUR) != 0)
+            std::exit(1);
+    }
+    put_u32(out, 0x0900);
+    put_u32(out, 2);
+    out.push_back(1);
+    out.push_back(0);
+    flush(file, out);
+    std::fclose(file);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: make_bench_files FOLDER MIB\n");
+        return 1;
+    }
+    const std::string folder = argv[1];
+    const size_t mib = std::strtoul(argv[2], nullptr, 10);
+    write_model(folder + "/model.bin", mib);
+    write_skip_object(folder + "/skip.object", mib);
+    write_decode_object(folder + "/decode.object", static_cast<int32_t>(mib));
+    write_sparse_object(folder + "/sparse.object");
+    return 0;
+}

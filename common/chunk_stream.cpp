@@ -4,9 +4,38 @@
 
 #include <sys/stat.h>
 
-FileHandle open_input(const char* path)
+#ifdef _WIN32
+#include <string>
+#include <windows.h>
+
+namespace {
+
+// A path of MAX_PATH characters or more opens only in its extended form:
+// absolute, and behind the \\?\ prefix.
+std::wstring extended_path(const wchar_t* path)
 {
+    std::wstring given(path);
+    if (given.size() < MAX_PATH || given.rfind(L"\\\\", 0) == 0)
+        return given;
+    DWORD length = GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (length == 0)
+        return given;
+    std::wstring full(length, L'\0');
+    length = GetFullPathNameW(path, length, &full[0], nullptr);
+    full.resize(length);
+    return L"\\\\?\\" + full;
+}
+
+} // namespace
+#endif
+
+FileHandle open_input(const PathChar* path)
+{
+#ifdef _WIN32
+    FileHandle file(_wfopen(extended_path(path).c_str(), L"rb"));
+#else
     FileHandle file(std::fopen(path, "rb"));
+#endif
     if (!file)
         return file;
     // Opening a directory for reading succeeds on some systems; every read

@@ -26,9 +26,17 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
-// Opens `path` for binary reading; a directory, or anything else that is not
-// a file with bytes to read, yields null.
-FileHandle open_input(const char* path);
+// A path as the platform spells it: wide characters on Windows, so that any
+// name the user can type opens, whatever the system's code page.
+#ifdef _WIN32
+using PathChar = wchar_t;
+#else
+using PathChar = char;
+#endif
+
+// Opens `path` for binary reading; a directory yields null, as does anything
+// else that cannot be opened. Paths of any length open.
+FileHandle open_input(const PathChar* path);
 
 // Reads up to `n` bytes into `out`; returns how many arrived.
 size_t read_bytes(ChunkStream& in, uint8_t* out, size_t n);

@@ -2,7 +2,31 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 namespace {
+
+// Opens the file the first argument names. On Windows the argument is taken
+// again from the wide-character command line, since the narrow one has lost
+// every letter outside the ANSI code page.
+FileHandle open_first_argument(char** argv)
+{
+#ifdef _WIN32
+    (void)argv;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    FileHandle file;
+    if (wide && count >= 2)
+        file = open_input(wide[1]);
+    LocalFree(wide);
+    return file;
+#else
+    return open_input(argv[1]);
+#endif
+}
 
 // Output that could not be written is a failure, and standard output is the
 // one place that cannot say so.
@@ -26,7 +50,7 @@ int run_dumper(int argc, char** argv, const char* parser, void (*walk)(ChunkStre
         std::printf("%s parser: no argument given.\n", parser);
         return finish_output(parser, 1);
     }
-    FileHandle file = open_input(argv[1]);
+    FileHandle file = open_first_argument(argv);
     if (!file) {
         std::printf("%s parser: cannot open.\n", parser);
         return finish_output(parser, 1);

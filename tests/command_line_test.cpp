@@ -44,6 +44,21 @@ TEST_P(CommandLine, LongPathOpensAndFurtherArgumentsAreIgnored)
     EXPECT_EQ(run.status, 0);
 }
 
+TEST_P(CommandLine, PathsOutsideAsciiOpen)
+{
+    for (const char* name : {"\xD0\xBE\xD0\xB1\xD1\x80\xD0\xB0\xD0\xB7\xD0\xB5\xD1\x86.bin", // Cyrillic
+                             "\xE6\xA0\xB7\xE6\x9C\xAC.bin"}) {                              // CJK
+        DumpRun run = run_program(GetParam().exe, {write_temp_file(name, chunk(1))});
+        EXPECT_EQ(run.output, std::string(GetParam().parser) + " parse [20100314]\n" +
+                                  (std::string(GetParam().parser) == "OBJ" ? "Chunk #:0x00000001, size is 0x00000000 (0)\n"
+                                                                              " + 0x0001 EOBJ_CHUNK_??? = 0\n"
+                                                                            : "Chunk #:0x00000001, size is 0x00000000 (0)\n") +
+                                  "Full size is 0x00000008 (8)\n")
+            << name;
+        EXPECT_EQ(run.status, 0) << name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, CommandLine,
                          testing::Values(Program{OBJECT_DUMP_EXE, "OBJ"}, Program{MODEL_DUMP_EXE, "OGF"}),
                          [](const testing::TestParamInfo<Program>& row) {

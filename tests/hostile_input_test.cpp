@@ -48,7 +48,7 @@ TEST(HostileInput, GigabyteClaimsEndPromptlyInLittleMemory)
             EXPECT_EQ(run.output.compare(run.output.rfind('\n', run.output.size() - 2) + 1, 13, "Full size is "), 0)
                 << program;
             EXPECT_LT(run.seconds, 5.0) << program;
-#ifndef DUMPERS_SANITIZED // the sanitizers' own shadow memory would be counted too
+#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) // the sanitizers' or wine's memory would count too
             EXPECT_LT(run.peak_rss_kib, 16 * 1024) << program;
 #endif
         }
@@ -58,6 +58,9 @@ TEST(HostileInput, GigabyteClaimsEndPromptlyInLittleMemory)
 // Cut anywhere, a file still ends its walk with the full-size line.
 TEST(HostileInput, EveryTruncationEndsWithTheFullSizeLine)
 {
+#ifdef DUMPERS_WINDOWS_TARGET
+    GTEST_SKIP() << "a thousand wine starts; the walk is the same code on both platforms";
+#endif
     struct Sample {
         const char* program;
         Bytes file;

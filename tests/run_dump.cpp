@@ -38,6 +38,28 @@ std::string read_all(int fd)
     return text;
 }
 
+#ifdef DUMPERS_WINDOWS_TARGET
+// A Windows console program ends its lines with CR LF; every line must, and
+// then the CR goes, so that the tables hold for both platforms.
+std::string from_windows_lines(const std::string& text)
+{
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            throw std::runtime_error("a line without its CR: " + text);
+        lines += text[i];
+    }
+    return lines;
+}
+#else
+std::string from_windows_lines(const std::string& text)
+{
+    return text;
+}
+#endif
+
 } // namespace
 
 std::string write_temp_file(const std::string& name, const Bytes& bytes)
@@ -50,7 +72,12 @@ std::string write_temp_file(const std::string& name, const Bytes& bytes)
 
 DumpRun run_program(const std::string& program, const std::vector<std::string>& args, const char* stdout_path)
 {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    std::vector<char*> argv;
+#ifdef DUMP_LAUNCHER
+    static char launcher[] = DUMP_LAUNCHER;
+    argv.push_back(launcher);
+#endif
+    argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -71,14 +98,14 @@ DumpRun run_program(const std::string& program, const std::vector<std::string>& 
 
     const auto start = std::chrono::steady_clock::now();
     pid_t pid;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
     if (spawned != 0) {
         close(out_pipe[0]);
         throw std::runtime_error("cannot start " + program);
     }
-    DumpRun run{read_all(out_pipe[0]), {}, -1, 0, 0};
+    DumpRun run{from_windows_lines(read_all(out_pipe[0])), {}, -1, 0, 0};
     close(out_pipe[0]);
     int status = 0;
     struct rusage usage {};
@@ -87,7 +114,7 @@ DumpRun run_program(const std::string& program, const std::vector<std::string>& 
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.peak_rss_kib = usage.ru_maxrss;
     std::ifstream errors(errors_path);
-    run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+    run.errors = from_windows_lines(std::string(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>()));
     return run;
 }
 

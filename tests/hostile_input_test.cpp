@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <string>
 
 namespace {
@@ -38,18 +40,33 @@ const Bytes hostile_files[] = {
     one_kib(cat(counted_chunks(), chunk_sized(0x1012, huge_size, i32(1), zeros(11), i32(huge_count)))),
 };
 
+// The peak resident memory of one run, in KiB, as /usr/bin/time sees it: a
+// process started from this one would carry this one's peak across its exec.
+long peak_rss_kib(const char* program, const std::string& path)
+{
+    const std::string report = write_temp_file("rss.txt", {});
+    DumpRun run = run_program("/usr/bin/time", {"-f", "%M", "-o", report, program, path});
+    std::ifstream in(report);
+    long kib = -1;
+    in >> kib;
+    return run.status == 0 ? kib : -1;
+}
+
 TEST(HostileInput, GigabyteClaimsEndPromptlyInLittleMemory)
 {
     for (const char* program : {OBJECT_DUMP_EXE, MODEL_DUMP_EXE}) {
         for (const Bytes& file : hostile_files) {
-            DumpRun run = run_program(program, {write_temp_file("hostile", file)});
+            const std::string path = write_temp_file("hostile", file);
+            DumpRun run = run_program(program, {path});
             EXPECT_EQ(run.status, 0) << program;
             EXPECT_EQ(run.errors, "") << program;
             EXPECT_EQ(run.output.compare(run.output.rfind('\n', run.output.size() - 2) + 1, 13, "Full size is "), 0)
                 << program;
             EXPECT_LT(run.seconds, 5.0) << program;
 #if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) // the sanitizers' or wine's memory would count too
-            EXPECT_LT(run.peak_rss_kib, 16 * 1024) << program;
+            const long kib = peak_rss_kib(program, path);
+            EXPECT_GT(kib, 0) << program;
+            EXPECT_LT(kib, 16 * 1024) << program;
 #endif
         }
     }

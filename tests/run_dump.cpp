@@ -8,7 +8,6 @@
 #include <iterator>
 #include <spawn.h>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,14 +104,12 @@ DumpRun run_program(const std::string& program, const std::vector<std::string>& 
         close(out_pipe[0]);
         throw std::runtime_error("cannot start " + program);
     }
-    DumpRun run{from_windows_lines(read_all(out_pipe[0])), {}, -1, 0, 0};
+    DumpRun run{from_windows_lines(read_all(out_pipe[0])), {}, -1, 0};
     close(out_pipe[0]);
     int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.peak_rss_kib = usage.ru_maxrss;
     std::ifstream errors(errors_path);
     run.errors = from_windows_lines(std::string(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>()));
     return run;

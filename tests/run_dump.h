@@ -11,7 +11,6 @@ struct DumpRun {
     std::string output; // standard output, unless it was sent elsewhere
     std::string errors; // standard error
     int status;         // exit status, or -1 when the program did not exit
-    long peak_rss_kib;
     double seconds;
 };
 

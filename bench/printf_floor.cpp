@@ -1,6 +1,6 @@
-// The floor for the decode-heavy file: prints, from records held in memory,
-// the very text object_dump prints for decode.object, with the same formats
-// through the same fully buffered stdout. What object_dump costs beyond this
+// The floor for the decode-heavy file: prints the very text object_dump
+// prints for decode.object, with the same formats through the same fully
+// buffered stdout, its values computed on the spot rather than read. What object_dump costs beyond this
 // is the cost of reading and walking.
 //   printf_floor MIB   (the MIB given to make_bench_files)
 #include "decode_heavy.h"
@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -20,26 +19,10 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
     const DecodeHeavy d = decode_heavy(static_cast<int32_t>(std::strtol(argv[1], nullptr, 10)));
 
-    std::vector<int32_t> face_words;
-    for (int32_t i = 0; i < d.faces; ++i)
-        for (int w = 0; w < 6; ++w)
-            face_words.push_back(face_word(i, w));
-    std::vector<std::string> names;
-    std::vector<int32_t> facets;
     uint32_t sface_size = 2;
-    for (int32_t m = 0; m < d.materials; ++m) {
-        names.push_back("material_" + std::to_string(m));
-        for (int32_t j = 0; j < d.facets_per_material; ++j)
-            facets.push_back(facet_index(m, j));
-        sface_size += static_cast<uint32_t>(names.back().size()) + 5 + 4 * static_cast<uint32_t>(d.facets_per_material);
-    }
-    std::vector<float> uv;
-    std::vector<int32_t> values;
-    for (int32_t i = 0; i < d.vmap_entries; ++i) {
-        uv.push_back(uv_first(i));
-        uv.push_back(uv_second(i));
-        values.push_back(vmap_value(i));
-    }
+    for (int32_t m = 0; m < d.materials; ++m)
+        sface_size += static_cast<uint32_t>(("material_" + std::to_string(m)).size()) + 5 +
+                      4 * static_cast<uint32_t>(d.facets_per_material);
 
     const uint32_t faces_size = 4 + 24 * static_cast<uint32_t>(d.faces);
     const uint32_t vmaps_size = 4 + 2 * (15 + 12 * static_cast<uint32_t>(d.vmap_entries)) + 4 * static_cast<uint32_t>(d.vmap_entries);
@@ -52,26 +35,25 @@ int main(int argc, char** argv)
     std::printf("--> SubChunk #:0x%08X, size is 0x%08X (%u)\n", 0u, member_size, member_size);
     std::printf("----> SubChunk #:0x%08X, size is 0x%08X (%u)\n", 0x1006u, faces_size, faces_size);
     std::printf(" + 0x1006 EMESH_CHUNK_FACES: faces=%d\n", d.faces);
-    for (int32_t i = 0; i < d.faces; ++i) {
-        const int32_t* f = &face_words[6 * static_cast<size_t>(i)];
-        std::printf("%05d f %d/%d/%d (%d/%d/%d)\n", i, f[0], f[2], f[4], f[1], f[3], f[5]);
-    }
+    for (int32_t i = 0; i < d.faces; ++i)
+        std::printf("%05d f %d/%d/%d (%d/%d/%d)\n", i, face_word(i, 0), face_word(i, 2), face_word(i, 4),
+                    face_word(i, 1), face_word(i, 3), face_word(i, 5));
     std::printf("----> SubChunk #:0x%08X, size is 0x%08X (%u)\n", 0x1009u, sface_size, sface_size);
     std::printf(" + 0x1009 EMESH_CHUNK_SFACE: materials=%d\n", d.materials);
     for (int32_t m = 0; m < d.materials; ++m) {
         std::printf("material - %d of %d\n", m, d.materials);
-        std::printf("name: %s\n", names[static_cast<size_t>(m)].c_str());
+        std::printf("name: material_%d\n", m);
         std::printf("facets: %d\n", d.facets_per_material);
         for (int32_t j = 0; j < d.facets_per_material; ++j)
-            std::printf("ind %d face %d\n", j, facets[static_cast<size_t>(m * d.facets_per_material + j)]);
+            std::printf("ind %d face %d\n", j, facet_index(m, j));
     }
     std::printf("----> SubChunk #:0x%08X, size is 0x%08X (%u)\n", 0x1012u, vmaps_size, vmaps_size);
     std::printf(" + 0x1012 EMESH_CHUNK_VMAPS_2: tables=%d\n", 2);
     for (int t = 0; t < 2; ++t) {
         std::printf(" tmap %d of %d, cnt = %d, unk = %d\n", t, 2, d.vmap_entries, 0);
         for (int32_t i = 0; i < d.vmap_entries; ++i)
-            std::printf("%05d uv %f %f unk0 %d\n", i, static_cast<double>(uv[2 * static_cast<size_t>(i)]),
-                        static_cast<double>(uv[2 * static_cast<size_t>(i) + 1]), values[static_cast<size_t>(i)]);
+            std::printf("%05d uv %f %f unk0 %d\n", i, static_cast<double>(uv_first(i)),
+                        static_cast<double>(uv_second(i)), vmap_value(i));
     }
     std::printf("Full size is 0x%08X (%u)\n", full_size, full_size);
     return std::fflush(stdout) == 0 ? 0 : 1;

@@ -42,7 +42,7 @@ const Bytes hostile_files[] = {
 
 // The peak resident memory of one run, in KiB, as /usr/bin/time sees it: a
 // process started from this one would carry this one's peak across its exec.
-long peak_rss_kib(const char* program, const std::string& path)
+[[maybe_unused]] long peak_rss_kib(const char* program, const std::string& path)
 {
     const std::string report = write_temp_file("rss.txt", {});
     DumpRun run = run_program("/usr/bin/time", {"-f", "%M", "-o", report, program, path});

@@ -11,9 +11,18 @@ export DISPLAY=
 wine=/usr/lib/wine/wine64
 server=/usr/lib/wine/wineserver64
 mkdir -p "$WINEPREFIX"
+
+# Whether a wineserver of this prefix is up (one of another prefix does not count).
+server_up() {
+    for pid in $(pgrep -f "^$server"); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && return 0
+    done
+    return 1
+}
+
 (
     flock 9
-    if ! pgrep -f "^$server" >/dev/null; then
+    if ! server_up; then
         "$server" -p >/dev/null 2>&1 </dev/null 9>&-
         "$wine" wineboot >/dev/null 2>&1 </dev/null 9>&-
     fi

@@ -3,18 +3,10 @@
 #include "samples.h"
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-bool write(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
 
 // One dump_chunk input: the id's place in the fuzzer's table, the declared
 // size, the payload.
@@ -32,11 +24,11 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string folder = argv[1];
-    bool ok = write(folder + "/object/sample", sample_object()) &&
-              write(folder + "/object/damaged_list",
+    bool ok = write_file(folder + "/object/sample", sample_object()) &&
+              write_file(folder + "/object/damaged_list",
                     cat(chunk(0x0903, i32(1)), chunk_sized(0x0910, 30, chunk_sized(0, 40, sample_mesh("x"))))) &&
-              write(folder + "/model/sample", sample_model()) &&
-              write(folder + "/model/damaged_list", chunk_sized(9, 20, member(0, chunk_sized(1, 9, zeros(3)))));
+              write_file(folder + "/model/sample", sample_model()) &&
+              write_file(folder + "/model/damaged_list", chunk_sized(9, 20, member(0, chunk_sized(1, 9, zeros(3)))));
 
     const std::vector<Bytes> payloads = {
         i16(1),
@@ -61,6 +53,6 @@ int main(int argc, char** argv)
         zeros(3),
     };
     for (size_t i = 0; i < payloads.size() && ok; ++i)
-        ok = write(folder + "/chunk/id" + std::to_string(i), chunk_input(static_cast<uint8_t>(i), payloads[i]));
+        ok = write_file(folder + "/chunk/id" + std::to_string(i), chunk_input(static_cast<uint8_t>(i), payloads[i]));
     return ok ? 0 : 1;
 }

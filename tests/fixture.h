@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -84,3 +85,11 @@ Bytes wrapper(const Chunks&... chunks) { return chunk(0x7777, chunks...); }
 
 template <class... Members>
 Bytes child_list(const Members&... members) { return chunk(9, members...); }
+
+// Writes `bytes` as the whole of the file at `path`; false if it cannot.
+inline bool write_file(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}

@@ -3,19 +3,7 @@
 #include "samples.h"
 
 #include <cstdio>
-#include <fstream>
 #include <string>
-
-namespace {
-
-bool write(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -24,5 +12,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string folder = argv[1];
-    return write(folder + "/sample.object", sample_object()) && write(folder + "/sample.model", sample_model()) ? 0 : 1;
+    bool ok = write_file(folder + "/sample.object", sample_object()) &&
+              write_file(folder + "/sample.model", sample_model());
+    return ok ? 0 : 1;
 }

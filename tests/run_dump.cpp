@@ -64,8 +64,8 @@ std::string from_windows_lines(const std::string& text)
 std::string write_temp_file(const std::string& name, const Bytes& bytes)
 {
     std::string path = temp_dir() + "/" + name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!write_file(path, bytes))
+        throw std::runtime_error("cannot write " + path);
     return path;
 }
 

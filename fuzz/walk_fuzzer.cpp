@@ -1,6 +1,7 @@
-// The whole object walk over any bytes: it must end, and read nothing that
-// is not there.
+// A whole walk over any bytes: it must end, and read nothing that is not
+// there. Built once per file kind, with WALK naming that kind's walker.
 #include "fuzz_input.h"
+#include "model_walk.h"
 #include "object_walk.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -13,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FileHandle file = open_bytes(data, size);
     ChunkStream in{file.get(), 0};
-    walk_object_file(in);
+    WALK(in);
     return 0;
 }

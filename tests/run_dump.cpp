@@ -52,11 +52,6 @@ std::string from_windows_lines(const std::string& text)
     }
     return lines;
 }
-#else
-std::string from_windows_lines(const std::string& text)
-{
-    return text;
-}
 #endif
 
 } // namespace
@@ -69,7 +64,10 @@ std::string write_temp_file(const std::string& name, const Bytes& bytes)
     return path;
 }
 
-DumpRun run_program(const std::string& program, const std::vector<std::string>& args, const char* stdout_path)
+namespace {
+
+// One start of the program, its output as it came.
+DumpRun run_once(const std::string& program, const std::vector<std::string>& args, const char* stdout_path)
 {
     std::vector<char*> argv;
 #ifdef DUMP_LAUNCHER
@@ -104,14 +102,32 @@ DumpRun run_program(const std::string& program, const std::vector<std::string>& 
         close(out_pipe[0]);
         throw std::runtime_error("cannot start " + program);
     }
-    DumpRun run{from_windows_lines(read_all(out_pipe[0])), {}, -1, 0};
+    DumpRun run{read_all(out_pipe[0]), {}, -1, 0};
     close(out_pipe[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream errors(errors_path);
-    run.errors = from_windows_lines(std::string(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>()));
+    run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+    return run;
+}
+
+} // namespace
+
+DumpRun run_program(const std::string& program, const std::vector<std::string>& args, const char* stdout_path)
+{
+    DumpRun run = run_once(program, args, stdout_path);
+#ifdef DUMPERS_WINDOWS_TARGET
+    // Now and then glibc's loader trips over wine's own threads as the Linux
+    // process exits, after the Windows program has finished: this line lands
+    // on standard error and the status becomes 127. Such a run says nothing
+    // about the program, so it runs again.
+    for (int retry = 0; retry < 3 && run.errors.find("Inconsistency detected by ld.so") != std::string::npos; ++retry)
+        run = run_once(program, args, stdout_path);
+    run.output = from_windows_lines(run.output);
+    run.errors = from_windows_lines(run.errors);
+#endif
     return run;
 }
 

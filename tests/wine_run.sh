@@ -4,6 +4,7 @@
 # wine's own services are started here with no stdio of ours, so that they
 # never hold the caller's output pipe open, and stay up for later runs.
 #   wine_run.sh PROGRAM.exe [ARGS...]
+#   wine_run.sh             only builds the prefix and starts its server
 export WINEPREFIX="${WINEPREFIX:-${TMPDIR:-/tmp}/dumpers-wine-prefix}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -27,4 +28,4 @@ server_up() {
         "$wine" wineboot >/dev/null 2>&1 </dev/null 9>&-
     fi
 ) 9>"$WINEPREFIX.lock"
-exec "$wine" "$@"
+[ $# -eq 0 ] || exec "$wine" "$@"

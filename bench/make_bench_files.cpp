@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ void put_f32(Bytes& out, float v)
 {
     uint32_t bits;
     static_assert(sizeof bits == sizeof v, "");
-    __builtin_memcpy(&bits, &v, sizeof bits);
+    std::memcpy(&bits, &v, sizeof bits);
     put_u32(out, bits);
 }
 

@@ -1,7 +1,7 @@
 // The floor for the decode-heavy file: prints the very text object_dump
 // prints for decode.object, with the same formats through the same fully
-// buffered stdout, its values computed on the spot rather than read. What object_dump costs beyond this
-// is the cost of reading and walking.
+// buffered stdout, its values computed on the spot rather than read. What
+// object_dump costs beyond this is the cost of reading and walking.
 //   printf_floor MIB   (the MIB given to make_bench_files)
 #include "decode_heavy.h"
 
@@ -25,7 +25,8 @@ int main(int argc, char** argv)
                       4 * static_cast<uint32_t>(d.facets_per_material);
 
     const uint32_t faces_size = 4 + 24 * static_cast<uint32_t>(d.faces);
-    const uint32_t vmaps_size = 4 + 2 * (15 + 12 * static_cast<uint32_t>(d.vmap_entries)) + 4 * static_cast<uint32_t>(d.vmap_entries);
+    const uint32_t entries = static_cast<uint32_t>(d.vmap_entries);
+    const uint32_t vmaps_size = 4 + 2 * (15 + 12 * entries) + 4 * entries; // table 1 has a third array
     const uint32_t member_size = 24 + faces_size + sface_size + vmaps_size;
     const uint32_t list_size = 8 + member_size;
     const uint32_t full_size = 8 + list_size;

@@ -135,10 +135,8 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
             break;
         std::printf(" + 0x1005 EMESH_CHUNK_VERTS: verts=%d\n", verts);
         pass(p, 12 * records(verts)); // the vertex records are not decoded
-        if (left(p) > 0) {
-            pass(p, left(p));
+        if (pass_rest(p) > 0)
             std::printf("chunk is reduced !!!!!!!!\n");
-        }
         break;
     }
     case EMESH_CHUNK_FACES: {
@@ -167,10 +165,10 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
         const uint8_t* entry;
         for (int32_t i = 0; i < uvmaps && (entry = take_bytes(p, entry_size)) != nullptr; ++i)
             std::printf("%05d tmap %d ind %d\n", i, load_le<int32_t>(entry + 1), load_le<int32_t>(entry + 5));
-        if (entry_size == 17 && left(p) > 0) {
-            const uint64_t reduced = left(p);
-            pass(p, reduced);
-            std::printf("chunk sized=17 is reduced to %d\n", static_cast<int>(reduced));
+        if (entry_size == 17) {
+            const uint64_t reduced = pass_rest(p);
+            if (reduced > 0)
+                std::printf("chunk sized=17 is reduced to %d\n", static_cast<int>(reduced));
         }
         break;
     }

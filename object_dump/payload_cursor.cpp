@@ -87,6 +87,15 @@ void pass(Payload& p, uint64_t n)
         p.ran_out = true;
 }
 
+uint64_t pass_rest(Payload& p)
+{
+    if (p.ran_out)
+        return 0;
+    const uint64_t rest = left(p);
+    pass(p, rest);
+    return p.ran_out ? 0 : rest;
+}
+
 size_t print_string_field(Payload& p, const char* label)
 {
     const void* zero = nullptr;

@@ -49,6 +49,11 @@ bool take(Payload& p, T& value)
 // Goes past `n` bytes that are not decoded, without keeping them.
 void pass(Payload& p, uint64_t n);
 
+// Goes past the bytes that follow the last field a layout names. Returns how
+// many there were, or 0 when the payload ran out before them or the file ends
+// among them: only bytes that really follow the fields count.
+uint64_t pass_rest(Payload& p);
+
 // Prints `label`, then the zero-terminated string at the cursor, then a line
 // end, and moves past the string and its zero byte. A string whose zero byte
 // is missing prints up to the payload's end. Returns the bytes moved past.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -12,6 +13,14 @@ struct Program {
     const char* exe;
     const char* parser;
 };
+
+std::string program_name(const Program& program)
+{
+    return std::string(program.parser) == "OBJ" ? "object_dump" : "model_dump";
+}
+
+// Test listings name the program, not the bytes of its row.
+void PrintTo(const Program& program, std::ostream* out) { *out << program_name(program); }
 
 class CommandLine : public testing::TestWithParam<Program> {};
 
@@ -61,8 +70,6 @@ TEST_P(CommandLine, PathsOutsideAsciiOpen)
 
 INSTANTIATE_TEST_SUITE_P(Both, CommandLine,
                          testing::Values(Program{OBJECT_DUMP_EXE, "OBJ"}, Program{MODEL_DUMP_EXE, "OGF"}),
-                         [](const testing::TestParamInfo<Program>& row) {
-                             return std::string(row.param.parser) == "OBJ" ? "object_dump" : "model_dump";
-                         });
+                         [](const testing::TestParamInfo<Program>& row) { return program_name(row.param); });
 
 } // namespace

@@ -280,6 +280,55 @@ const DumpCase bad_map_cases[] = {
      "Full size is 0x0000006F (111)\n"},
 };
 
+// The file ends inside the records or the bytes after them: what never
+// arrived is a short payload, never a "reduced" one.
+const DumpCase cut_by_file_end_cases[] = {
+    {"vertex_records_cut",
+     cat(chunk_sized(0x7777, 0x16), chunk_sized(0x1005, 28, i32(2)), zeros(10)),
+     "Chunk #:0x00001005, size is 0x0000001C (28)\n"
+     " + 0x1005 EMESH_CHUNK_VERTS: verts=2\n"
+     "OBJ parser: payload of chunk 0x1005 ends inside a field at offset 0x0000001E.\n"
+     "Full size is 0x0000002C (44)\n"},
+    {"bytes_after_the_vertex_records_cut",
+     cat(chunk_sized(0x1005, 16, i32(0)), zeros(4)),
+     "Chunk #:0x00001005, size is 0x00000010 (16)\n"
+     " + 0x1005 EMESH_CHUNK_VERTS: verts=0\n"
+     "OBJ parser: payload of chunk 0x1005 ends inside a field at offset 0x00000010.\n"
+     "Full size is 0x00000018 (24)\n"},
+    {"only_vmref_entry_cut",
+     cat(chunk_sized(0x7777, 0x11), chunk_sized(0x1008, 21, i32(1)), zeros(5)),
+     "Chunk #:0x00001008, size is 0x00000015 (21)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
+     "OBJ parser: payload of chunk 0x1008 ends inside a field at offset 0x00000019.\n"
+     "Full size is 0x00000025 (37)\n"},
+    {"second_vmref_entry_cut",
+     cat(chunk_sized(0x1008, 38, i32(2), vmref_entry(17, 4, 9), zeros(3))),
+     "Chunk #:0x00001008, size is 0x00000026 (38)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=2\n"
+     "00000 tmap 4 ind 9\n"
+     "OBJ parser: payload of chunk 0x1008 ends inside a field at offset 0x00000020.\n"
+     "Full size is 0x0000002E (46)\n"},
+};
+
+// A size of 2 GiB or more is a byte count like any other, never a negative one.
+const DumpCase two_gib_size_cases[] = {
+    {"vmref_entry_size_from_the_unsigned_size",
+     chunk_sized(0x1008, 0x80000006u, i32(85899346), vmref_entry(25, 1, 2), vmref_entry(25, 3, 4), zeros(10)),
+     "Chunk #:0x00001008, size is 0x80000006 (2147483654)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=85899346\n"
+     "00000 tmap 1 ind 2\n"
+     "00001 tmap 3 ind 4\n"
+     "OBJ parser: payload of chunk 0x1008 ends inside a field at offset 0x00000048.\n"
+     "Full size is 0x8000000E (2147483662)\n"},
+    {"sg_elements_from_the_unsigned_size",
+     chunk_sized(0x1013, 0xFFFFFFFCu, zeros(4)),
+     "Chunk #:0x00001013, size is 0xFFFFFFFC (4294967292)\n"
+     " + 0x1013 EMESH_CHUNK_SG: elements=1073741823\n"
+     "Full size is 0x00000004 (4)\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(TwoGibSizes, ObjectDump, testing::ValuesIn(two_gib_size_cases), row_name);
+INSTANTIATE_TEST_SUITE_P(CutByFileEnd, ObjectDump, testing::ValuesIn(cut_by_file_end_cases), row_name);
 INSTANTIATE_TEST_SUITE_P(Geometry, ObjectDump, testing::ValuesIn(geometry_cases), row_name);
 INSTANTIATE_TEST_SUITE_P(BadGeometry, ObjectDump, testing::ValuesIn(bad_geometry_cases), row_name);
 INSTANTIATE_TEST_SUITE_P(Maps, ObjectDump, testing::ValuesIn(map_cases), row_name);

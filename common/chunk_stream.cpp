@@ -1,6 +1,7 @@
 #include "chunk_stream.h"
 
 #include "little_endian.h"
+#include "output.h"
 
 #include <sys/stat.h>
 
@@ -99,22 +100,31 @@ bool seek_back(ChunkStream& in, uint64_t offset)
     return ok;
 }
 
+namespace {
+
+void print_header_line(const char* lead, const ChunkHeader& header)
+{
+    print_line(lead, hex(header.id, 8), ", size is 0x", hex(header.size, 8), " (", header.size, ")");
+}
+
+} // namespace
+
 void print_chunk_header(const ChunkHeader& header)
 {
-    std::printf("Chunk #:0x%08X, size is 0x%08X (%u)\n", header.id, header.size, header.size);
+    print_header_line("Chunk #:0x", header);
 }
 
 void print_member_header(const ChunkHeader& header)
 {
-    std::printf("--> SubChunk #:0x%08X, size is 0x%08X (%u)\n", header.id, header.size, header.size);
+    print_header_line("--> SubChunk #:0x", header);
 }
 
 void print_inner_header(const ChunkHeader& header)
 {
-    std::printf("----> SubChunk #:0x%08X, size is 0x%08X (%u)\n", header.id, header.size, header.size);
+    print_header_line("----> SubChunk #:0x", header);
 }
 
 void print_full_size(uint32_t full_size)
 {
-    std::printf("Full size is 0x%08X (%u)\n", full_size, full_size);
+    print_line("Full size is 0x", hex(full_size, 8), " (", full_size, ")");
 }

@@ -1,5 +1,7 @@
 #include "console_main.h"
 
+#include "output.h"
+
 #include <cstdio>
 
 #ifdef _WIN32
@@ -30,10 +32,10 @@ FileHandle open_first_argument(char** argv)
 
 // Output that could not be written is a failure, and standard output is the
 // one place that cannot say so.
-int finish_output(const char* parser, int status)
+int finish(const char* parser, int status)
 {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "%s parser: cannot write the output.\n", parser);
+    if (!finish_output()) {
+        print_output_failure(parser);
         return 1;
     }
     return status;
@@ -43,21 +45,19 @@ int finish_output(const char* parser, int status)
 
 int run_dumper(int argc, char** argv, const char* parser, void (*walk)(ChunkStream& in))
 {
-    static char out_buffer[1 << 16];
-    std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
-
+    open_output();
     if (argc < 2) {
-        std::printf("%s parser: no argument given.\n", parser);
-        return finish_output(parser, 1);
+        print_line(parser, " parser: no argument given.");
+        return finish(parser, 1);
     }
     FileHandle file = open_first_argument(argv);
     if (!file) {
-        std::printf("%s parser: cannot open.\n", parser);
-        return finish_output(parser, 1);
+        print_line(parser, " parser: cannot open.");
+        return finish(parser, 1);
     }
-    std::printf("%s parse [20100314]\n", parser);
+    print_line(parser, " parse [20100314]");
     ChunkStream in{file.get(), 0};
     walk(in);
     file.reset();
-    return finish_output(parser, 0);
+    return finish(parser, 0);
 }

@@ -1,12 +1,15 @@
 #include "list_walk.h"
 
+#include "output.h"
+
 #include <cstdio>
 
 namespace {
 
-unsigned long long at(uint64_t offset)
+// The place of a problem, as "%08llX" shows it.
+Hex at(uint64_t offset)
 {
-    return static_cast<unsigned long long>(offset);
+    return hex(offset, 8);
 }
 
 bool walk_member(ChunkStream& in, WalkState& walk, const ChunkHeader& member, InnerChunkFn handle_inner)
@@ -17,14 +20,13 @@ bool walk_member(ChunkStream& in, WalkState& walk, const ChunkHeader& member, In
         const uint64_t chunk_at = in.offset;
         ChunkHeader chunk;
         if (!read_header(in, chunk)) {
-            std::printf("%s parser: file ends inside member %u at offset 0x%08llX.\n",
-                        walk.parser, member.id, at(in.offset));
+            print_line(walk.parser, " parser: file ends inside member ", member.id, " at offset 0x", at(in.offset), ".");
             return false;
         }
         print_inner_header(chunk);
         if (member_remaining < 8 || chunk.size > member_remaining - 8) {
-            std::printf("%s parser: chunk 0x%08X runs past the end of member %u at offset 0x%08llX.\n",
-                        walk.parser, chunk.id, member.id, at(chunk_at));
+            print_line(walk.parser, " parser: chunk 0x", hex(chunk.id, 8), " runs past the end of member ", member.id,
+                       " at offset 0x", at(chunk_at), ".");
             return false;
         }
         handle_inner(chunk, in);
@@ -40,8 +42,7 @@ bool read_chunk_size(ChunkStream& in, const WalkState& walk, uint64_t chunk_at, 
 {
     if (read_u32(in, size))
         return true;
-    std::printf("%s parser: file ends inside the header of the chunk at offset 0x%08llX.\n",
-                walk.parser, at(chunk_at));
+    print_line(walk.parser, " parser: file ends inside the header of the chunk at offset 0x", at(chunk_at), ".");
     return false;
 }
 
@@ -63,8 +64,8 @@ bool walk_list(ChunkStream& in, WalkState& walk, uint32_t list_id, InnerChunkFn 
             break;
         print_member_header(member);
         if (list_remaining < 8 || member.size > list_remaining - 8) {
-            std::printf("%s parser: member %u runs past the end of its %s at offset 0x%08llX.\n",
-                        walk.parser, member.id, walk.list_name, at(member_at));
+            print_line(walk.parser, " parser: member ", member.id, " runs past the end of its ", walk.list_name,
+                       " at offset 0x", at(member_at), ".");
             return false;
         }
         list_remaining -= 8 + member.size;
@@ -77,8 +78,7 @@ bool walk_list(ChunkStream& in, WalkState& walk, uint32_t list_id, InnerChunkFn 
     // member header, a skipped member or the last chunk of a walked member ran
     // into it, the list is cut short.
     if (std::feof(in.file)) {
-        std::printf("%s parser: file ends inside the %s at offset 0x%08llX.\n",
-                    walk.parser, walk.list_name, at(in.offset));
+        print_line(walk.parser, " parser: file ends inside the ", walk.list_name, " at offset 0x", at(in.offset), ".");
         return false;
     }
     return true;

@@ -1,8 +1,7 @@
 #include "chunk_decoder.h"
 
+#include "output.h"
 #include "payload_cursor.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -17,7 +16,7 @@ int32_t i32_at(const uint8_t* record, uint64_t word)
     return load_le<int32_t>(record + 4 * word);
 }
 
-double f32_at(const uint8_t* record, uint64_t word)
+float f32_at(const uint8_t* record, uint64_t word)
 {
     return load_le<float>(record + 4 * word);
 }
@@ -50,22 +49,22 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
     case EOBJ_CHUNK_VERSION: {
         int16_t version;
         if (take(p, version))
-            std::printf(" * 0x0900 EOBJ_CHUNK_VERSION = %d\n", version);
+            print_line(" * 0x0900 EOBJ_CHUNK_VERSION = ", version);
         break;
     }
     case EOBJ_CHUNK_FLAGS: {
         int32_t flags;
         if (take(p, flags))
-            std::printf(" * 0x0903 EOBJ_CHUNK_FLAGS = %d\n", flags);
+            print_line(" * 0x0903 EOBJ_CHUNK_FLAGS = ", flags);
         break;
     }
     case EOBJ_CHUNK_SURFACES_2: {
         int32_t materials;
         if (!take(p, materials))
             break;
-        std::printf(" + 0x0907 EOBJ_CHUNK_SURFACES_2 - materials: %d\n", materials);
+        print_line(" + 0x0907 EOBJ_CHUNK_SURFACES_2 - materials: ", materials);
         for (int32_t i = 0; i < materials && more(p); ++i) {
-            std::printf("material - %d of %d\n", i, materials);
+            print_line("material - ", i, " of ", materials);
             print_string_field(p, "name: ");
             print_string_field(p, "engine_char: ");
             print_string_field(p, "compil_char: ");
@@ -74,43 +73,43 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
             print_string_field(p, "unk: ");
             uint32_t flags, unk0, unk1;
             if (take(p, flags))
-                std::printf("flags: 0x%08X\n", flags);
+                print_line("flags: 0x", hex(flags, 8));
             if (take(p, unk0))
-                std::printf("unk0: 0x%08X\n", unk0);
+                print_line("unk0: 0x", hex(unk0, 8));
             if (take(p, unk1))
-                std::printf("unk1: 0x%08X\n", unk1);
+                print_line("unk1: 0x", hex(unk1, 8));
         }
         break;
     }
     case EOBJ_CHUNK_0911:
-        std::printf(" * 0x0911 EOBJ_CHUNK_0911\n");
+        print_line(" * 0x0911 EOBJ_CHUNK_0911");
         break;
     case EOBJ_CHUNK_USERDATA:
-        std::printf(" * 0x0912 EOBJ_CHUNK_USERDATA\n");
+        print_line(" * 0x0912 EOBJ_CHUNK_USERDATA");
         print_string_field(p, "   ");
         break;
     case EOBJ_CHUNK_REVISION: {
-        std::printf(" + 0x0922 EOBJ_CHUNK_REVISION\n");
+        print_line(" + 0x0922 EOBJ_CHUNK_REVISION");
         print_string_field(p, "creator: ");
         uint32_t time;
         if (take(p, time))
-            std::printf("time: 0x%08X\n", time);
+            print_line("time: 0x", hex(time, 8));
         pass(p, 4); // not shown
         print_string_field(p, "last_creator: ");
         if (take(p, time))
-            std::printf("time: 0x%08X\n", time);
+            print_line("time: 0x", hex(time, 8));
         break;
     }
     case EOBJ_CHUNK_LOD_REF: {
         int8_t lod_ref;
         if (take(p, lod_ref))
-            std::printf(" * 0x0925 EOBJ_CHUNK_LOD_REF = %d\n", lod_ref);
+            print_line(" * 0x0925 EOBJ_CHUNK_LOD_REF = ", lod_ref);
         break;
     }
     case EMESH_CHUNK_VERSION: {
         int16_t version;
         if (take(p, version))
-            std::printf(" + 0x1000 EMESH_CHUNK_VERSION = %d\n", version);
+            print_line(" + 0x1000 EMESH_CHUNK_VERSION = ", version);
         break;
     }
     case EMESH_CHUNK_MESHNAME:
@@ -119,42 +118,42 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
     case EMESH_CHUNK_FLAGS: {
         int8_t flags;
         if (take(p, flags))
-            std::printf(" + 0x1002 EMESH_CHUNK_FLAGS = %d\n", flags);
+            print_line(" + 0x1002 EMESH_CHUNK_FLAGS = ", flags);
         break;
     }
     case EMESH_CHUNK_BBOX: {
         const uint8_t* box = take_bytes(p, 24);
         if (box)
-            std::printf(" + 0x1004 EMESH_CHUNK_BBOX = (%f,%f,%f),(%f,%f,%f)\n", f32_at(box, 0),
-                        f32_at(box, 1), f32_at(box, 2), f32_at(box, 3), f32_at(box, 4), f32_at(box, 5));
+            print_line(" + 0x1004 EMESH_CHUNK_BBOX = (", f32_at(box, 0), ",", f32_at(box, 1), ",", f32_at(box, 2),
+                       "),(", f32_at(box, 3), ",", f32_at(box, 4), ",", f32_at(box, 5), ")");
         break;
     }
     case EMESH_CHUNK_VERTS: {
         int32_t verts;
         if (!take(p, verts))
             break;
-        std::printf(" + 0x1005 EMESH_CHUNK_VERTS: verts=%d\n", verts);
+        print_line(" + 0x1005 EMESH_CHUNK_VERTS: verts=", verts);
         pass(p, 12 * records(verts)); // the vertex records are not decoded
         if (pass_rest(p) > 0)
-            std::printf("chunk is reduced !!!!!!!!\n");
+            print_line("chunk is reduced !!!!!!!!");
         break;
     }
     case EMESH_CHUNK_FACES: {
         int32_t faces;
         if (!take(p, faces))
             break;
-        std::printf(" + 0x1006 EMESH_CHUNK_FACES: faces=%d\n", faces);
+        print_line(" + 0x1006 EMESH_CHUNK_FACES: faces=", faces);
         const uint8_t* face;
         for (int32_t i = 0; i < faces && (face = take_bytes(p, 24)) != nullptr; ++i)
-            std::printf("%05d f %d/%d/%d (%d/%d/%d)\n", i, i32_at(face, 0), i32_at(face, 2), i32_at(face, 4),
-                        i32_at(face, 1), i32_at(face, 3), i32_at(face, 5));
+            print_line(int_5(i), " f ", i32_at(face, 0), "/", i32_at(face, 2), "/", i32_at(face, 4),
+                       " (", i32_at(face, 1), "/", i32_at(face, 3), "/", i32_at(face, 5), ")");
         break;
     }
     case EMESH_CHUNK_VMREFS: {
         int32_t uvmaps;
         if (!take(p, uvmaps))
             break;
-        std::printf(" + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=%d\n", uvmaps);
+        print_line(" + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=", uvmaps);
         const uint64_t entry_size = vmref_entry_size(uvmaps, left(p));
         if (entry_size == 0) {
             // Declined: the count goes back with the rest, for the walker to skip.
@@ -164,11 +163,11 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
         }
         const uint8_t* entry;
         for (int32_t i = 0; i < uvmaps && (entry = take_bytes(p, entry_size)) != nullptr; ++i)
-            std::printf("%05d tmap %d ind %d\n", i, load_le<int32_t>(entry + 1), load_le<int32_t>(entry + 5));
+            print_line(int_5(i), " tmap ", load_le<int32_t>(entry + 1), " ind ", load_le<int32_t>(entry + 5));
         if (entry_size == 17) {
             const uint64_t reduced = pass_rest(p);
             if (reduced > 0)
-                std::printf("chunk sized=17 is reduced to %d\n", static_cast<int>(reduced));
+                print_line("chunk sized=17 is reduced to ", static_cast<int32_t>(reduced));
         }
         break;
     }
@@ -176,28 +175,28 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
         int16_t materials;
         if (!take(p, materials))
             break;
-        std::printf(" + 0x1009 EMESH_CHUNK_SFACE: materials=%d\n", materials);
+        print_line(" + 0x1009 EMESH_CHUNK_SFACE: materials=", materials);
         for (int32_t i = 0; i < materials && more(p); ++i) {
-            std::printf("material - %d of %d\n", i, materials);
+            print_line("material - ", i, " of ", materials);
             print_string_field(p, "name: ");
             int32_t facets;
             if (!take(p, facets))
                 break;
-            std::printf("facets: %d\n", facets);
+            print_line("facets: ", facets);
             int32_t face;
             for (int32_t j = 0; j < facets && take(p, face); ++j)
-                std::printf("ind %d face %d\n", j, face);
+                print_line("ind ", j, " face ", face);
         }
         break;
     }
     case EMESH_CHUNK_OPTIONS:
-        std::printf(" + 0x1010 EMESH_CHUNK_OPTIONS\n");
+        print_line(" + 0x1010 EMESH_CHUNK_OPTIONS");
         break;
     case EMESH_CHUNK_VMAPS_2: {
         int32_t tables;
         if (!take(p, tables))
             break;
-        std::printf(" + 0x1012 EMESH_CHUNK_VMAPS_2: tables=%d\n", tables);
+        print_line(" + 0x1012 EMESH_CHUNK_VMAPS_2: tables=", tables);
         for (int32_t t = 0; t < tables && more(p); ++t) {
             const uint8_t* header = take_bytes(p, 15);
             if (!header)
@@ -205,7 +204,7 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
             const int8_t unk = load_le<int8_t>(header + 8);
             const int16_t tmap = load_le<int16_t>(header + 9);
             const int32_t cnt = load_le<int32_t>(header + 11);
-            std::printf(" tmap %d of %d, cnt = %d, unk = %d\n", tmap, tables, cnt, unk);
+            print_line(" tmap ", tmap, " of ", tables, ", cnt = ", cnt, ", unk = ", unk);
             // The uv pairs, then the unk0 values: taken as one block, so that
             // entry i finds its pair at word 2i and its value at word 2cnt + i.
             const uint64_t entries = records(cnt);
@@ -213,18 +212,18 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
             if (!arrays)
                 break;
             for (uint64_t i = 0; i < entries; ++i)
-                std::printf("%05d uv %f %f unk0 %d\n", static_cast<int>(i), f32_at(arrays, 2 * i),
-                            f32_at(arrays, 2 * i + 1), i32_at(arrays, 2 * entries + i));
+                print_line(int_5(static_cast<int32_t>(i)), " uv ", f32_at(arrays, 2 * i), " ", f32_at(arrays, 2 * i + 1),
+                           " unk0 ", i32_at(arrays, 2 * entries + i));
             if (t > 0)
                 pass(p, 4 * entries); // every table after the first has a third array, not shown
         }
         break;
     }
     case EMESH_CHUNK_SG:
-        std::printf(" + 0x1013 EMESH_CHUNK_SG: elements=%d\n", static_cast<int32_t>(p.size / 4));
+        print_line(" + 0x1013 EMESH_CHUNK_SG: elements=", static_cast<int32_t>(p.size / 4));
         break;
     default:
-        std::printf(" + 0x%04X EOBJ_CHUNK_??? = %d\n", static_cast<uint32_t>(id), size);
+        print_line(" + 0x", hex(static_cast<uint32_t>(id), 4), " EOBJ_CHUNK_??? = ", size);
         return 0;
     }
     finish_payload(p, id);

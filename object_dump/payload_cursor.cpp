@@ -1,7 +1,8 @@
 #include "payload_cursor.h"
 
+#include "output.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -60,7 +61,7 @@ bool more(Payload& p)
     return true;
 }
 
-const uint8_t* take_bytes(Payload& p, uint64_t n)
+const uint8_t* take_unbuffered_bytes(Payload& p, uint64_t n)
 {
     if (p.ran_out || n > left(p) || !fill(p, static_cast<size_t>(n))) {
         p.ran_out = true;
@@ -111,9 +112,9 @@ size_t print_string_field(Payload& p, const char* label)
     // A string whose zero byte is missing is what there is up to the end.
     const uint8_t* from = p.buffer.data() + p.pos;
     size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - from) : scanned;
-    std::fputs(label, stdout);
-    std::fwrite(from, 1, length, stdout);
-    std::putchar('\n');
+    print_fields(label);
+    print_bytes(reinterpret_cast<const char*>(from), length);
+    end_line();
     size_t moved = zero ? length + 1 : length;
     p.pos += moved;
     p.ran_out = !zero;
@@ -124,8 +125,8 @@ void finish_payload(Payload& p, int32_t id)
 {
     skip(*p.in, p.size - p.pulled);
     if (p.ran_out)
-        std::printf("OBJ parser: payload of chunk 0x%04X ends inside a field at offset 0x%08llX.\n",
-                    static_cast<uint32_t>(id), static_cast<unsigned long long>(p.in->offset));
+        print_line("OBJ parser: payload of chunk 0x", hex(static_cast<uint32_t>(id), 4),
+                   " ends inside a field at offset 0x", hex(p.in->offset, 8), ".");
 }
 
 bool give_back(Payload& p)

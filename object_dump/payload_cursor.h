@@ -32,9 +32,20 @@ uint64_t left(const Payload& p);
 // run out. A loop over a count asks this before each variable-length record.
 bool more(Payload& p);
 
+// Takes `n` bytes that are not yet in the buffer: reads them in, or marks
+// the payload as run out and returns null.
+const uint8_t* take_unbuffered_bytes(Payload& p, uint64_t n);
+
 // The next `n` bytes, valid until the next take; null once the payload has
 // run out, and from then on for every later field.
-const uint8_t* take_bytes(Payload& p, uint64_t n);
+inline const uint8_t* take_bytes(Payload& p, uint64_t n)
+{
+    if (p.ran_out || n == 0 || n > p.buffer.size() - p.pos)
+        return take_unbuffered_bytes(p, n);
+    const uint8_t* bytes = p.buffer.data() + p.pos;
+    p.pos += static_cast<size_t>(n);
+    return bytes;
+}
 
 template <class T>
 bool take(Payload& p, T& value)

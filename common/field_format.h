@@ -1,0 +1,99 @@
+// The printed forms of the numbers a dump shows, byte for byte as the C
+// library's printf prints them in the C locale, written into a caller's
+// buffer of at least `max_field` bytes. Each returns the end of what it wrote.
+// Nothing here asks the C library or the locale, so that every platform
+// prints the same bytes.
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The longest field: "%f" of -FLT_MAX is a sign, 39 digits, a point and 6
+// decimals.
+constexpr size_t max_field = 64;
+
+// How many decimal digits `value` has: log10 from log2, since 1233 / 4096
+// lies just above log10(2).
+inline int decimal_length(uint32_t value)
+{
+    static constexpr uint32_t powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    const int bits = 32 - __builtin_clz(value | 1);
+    const int power = (bits * 1233) >> 12;
+    return power + (value >= powers[power] ? 1 : 0) + (value == 0 ? 1 : 0);
+}
+
+// Writes the digits of `value` so that they end at `end`, two at a time.
+inline void write_digits_before(char* end, uint32_t value)
+{
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    while (value >= 100) {
+        end -= 2;
+        std::memcpy(end, pairs + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10)
+        std::memcpy(end - 2, pairs + 2 * value, 2);
+    else
+        end[-1] = static_cast<char>('0' + value);
+}
+
+// The magnitude of `value`, after its sign when it has one.
+inline uint32_t magnitude_after_sign(char*& at, int32_t value)
+{
+    if (value >= 0)
+        return static_cast<uint32_t>(value);
+    *at++ = '-';
+    return 0u - static_cast<uint32_t>(value);
+}
+
+// "%u"
+inline char* format_uint(char* at, uint32_t value)
+{
+    char* end = at + decimal_length(value);
+    write_digits_before(end, value);
+    return end;
+}
+
+// "%d"
+inline char* format_int(char* at, int32_t value)
+{
+    const uint32_t magnitude = magnitude_after_sign(at, value);
+    return format_uint(at, magnitude);
+}
+
+// "%05d": the sign counts in the width, so -5 prints as -0005.
+inline char* format_int_5(char* at, int32_t value)
+{
+    const int width = value < 0 ? 4 : 5;
+    const uint32_t magnitude = magnitude_after_sign(at, value);
+    const int length = decimal_length(magnitude);
+    if (length < width) {
+        std::memset(at, '0', static_cast<size_t>(width - length));
+        at += width - length;
+    }
+    write_digits_before(at + length, magnitude);
+    return at + length;
+}
+
+// "%04X", "%08X", "%08llX": upper-case hexadecimal, at least `digits` wide.
+inline char* format_hex(char* at, uint64_t value, int digits)
+{
+    int length = 1;
+    while (length < 16 && (value >> (4 * length)) != 0)
+        ++length;
+    if (length < digits)
+        length = digits;
+    for (int i = length - 1; i >= 0; --i)
+        *at++ = "0123456789ABCDEF"[(value >> (4 * i)) & 0xF];
+    return at;
+}
+
+// "%f" of a value that was stored as a float and widened to double: six
+// decimals, rounded to nearest with ties to even from the exact binary value,
+// "-" whenever the sign bit is set (so -0.000000), and "nan", "-nan", "inf"
+// or "-inf" as glibc prints them.
+char* format_float(char* at, float value);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Measures both programs against the cost of reading their input (cat) and
-# of printing their output (the printf floor), on files made on demand in a
-# temporary folder and removed afterwards. Prints one table.
+# Measures both programs against the cost of their bytes: reading the input
+# (cat), printing the output (the printf floor), and writing the finished
+# text through a pipe; and the Windows programs under wine against the Linux
+# ones, start-up aside. Files are made on demand in a temporary folder and
+# removed afterwards. Prints one table.
 #   bench/run.sh [MIB] [RUNS]     (defaults: 1024 MiB files, 5 runs each)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,12 +21,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$bin/make_bench_files" "$work" "$mib"
 
-# Times a program against its reference, side by side in one hyperfine run;
-# prints: mean seconds of each, and the ratio.
+# Times commands side by side in one hyperfine run; prints their mean
+# seconds, in order. A command may fail (a run on a missing file does).
 measure() {
-    hyperfine --warmup 1 --runs "$runs" --style none --export-json "$work/t.json" \
-        "$1" "$2" >/dev/null 2>&1
-    jq -r '[.results[].mean] | "\(.[1]) \(.[0]) \(.[1] / .[0])"' "$work/t.json"
+    hyperfine --warmup 1 --runs "$runs" --ignore-failure --style none --export-json "$work/t.json" \
+        "$@" >/dev/null 2>&1
+    jq -r '[.results[].mean | tostring] | join(" ")' "$work/t.json"
 }
 
 peak_rss_mib() {
@@ -32,23 +34,58 @@ peak_rss_mib() {
     echo $(( $(tail -1 "$work/rss") / 1024 ))
 }
 
-row() { # file, program command, reference name, reference command, target
-    read -r t_prog t_ref ratio < <(measure "$4" "$2")
+# Arithmetic on hyperfine's seconds, which may come in exponent notation.
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+ratio() { awk "BEGIN { if ($2 > 0) printf \"%.2f\", $1 / $2; else printf \"-\" }"; }
+
+print_row() { # file, program, seconds, reference, seconds, target, RSS
     local size_mib=$(( $(stat -c %s "$1") >> 20 ))
-    local rss=$(peak_rss_mib ${2})
-    printf "| %-14s | %8s | %-12s | %8.3f | %-12s | %8.3f | %6.2f | %-6s | %5s |\n" \
-        "$(basename "$1")" "$size_mib" "$(basename "${2%% *}")" "$t_prog" "$3" "$t_ref" "$ratio" "$5" "$rss"
+    printf "| %-14s | %8s | %-17s | %8.3f | %-17s | %8.3f | %6s | %-7s | %7s |\n" \
+        "$(basename "$1")" "$size_mib" "$2" "$3" "$4" "$5" "$(ratio "$3" "$5")" "$6" "$7"
 }
 
-echo "| file           | size MiB | program      | time s   | reference    | ref s    | ratio  | target | RSS MiB |"
-echo "|----------------|----------|--------------|----------|--------------|----------|--------|--------|---------|"
+row() { # file, program command, reference name, reference command, target
+    read -r t_ref t_prog < <(measure "$4" "$2")
+    print_row "$1" "$(basename "${2%% *}")" "$t_prog" "$3" "$t_ref" "$5" "$(peak_rss_mib $2)"
+}
+
+# The decode-heavy dump through a pipe, against its finished text through
+# the same pipe.
+pipe_row() { # file, target
+    "$bin/object_dump" "$1" >"$work/text"
+    read -r t_ref t_prog < <(measure "cat $work/text | cat >/dev/null" "$bin/object_dump $1 | cat >/dev/null")
+    print_row "$1" "object_dump | cat" "$t_prog" "cat text | cat" "$t_ref" "$2" "-"
+}
+
+# A Windows program under wine against the Linux one, each less its own
+# start-up: a run on a missing file.
+wine_row() { # program, file, target
+    read -r t_wine t_wine_start t_linux t_linux_start < <(measure \
+        "tests/wine_run.sh build/windows/$1.exe $2" "tests/wine_run.sh build/windows/$1.exe $work/missing" \
+        "$bin/$1 $2" "$bin/$1 $work/missing")
+    print_row "$2" "$1.exe (wine)" "$(calc "$t_wine - $t_wine_start")" "$1" \
+        "$(calc "$t_linux - $t_linux_start")" "$3" "-"
+}
+
+echo "| file           | size MiB | program           | time s   | reference         | ref s    | ratio  | target  | RSS MiB |"
+echo "|----------------|----------|-------------------|----------|-------------------|----------|--------|---------|---------|"
 row "$work/model.bin" "$bin/model_dump $work/model.bin" cat "cat $work/model.bin" "<= 1.3"
 row "$work/skip.object" "$bin/object_dump $work/skip.object" cat "cat $work/skip.object" "<= 1.3"
-row "$work/decode.object" "$bin/object_dump $work/decode.object" printf_floor "$bin/printf_floor $mib" "<= 1.25"
+row "$work/decode.object" "$bin/object_dump $work/decode.object" printf_floor "$bin/printf_floor $mib" "<= 0.30"
+pipe_row "$work/decode.object" "<= 3.0"
 row "$work/sparse.object" "$bin/object_dump $work/sparse.object" cat "cat $work/sparse.object" "ends"
+if command -v x86_64-w64-mingw32-g++ >/dev/null && [ -x /usr/lib/wine/wine64 ]; then
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows >/dev/null
+    tests/wine_run.sh
+    wine_row object_dump "$work/decode.object" "<= 2.0"
+    wine_row object_dump "$work/skip.object" "<= 2.0"
+else
+    echo "(no wine rows: they need MinGW-w64 and wine64)"
+fi
 
 # The floor must print what the dumper prints, or it is no floor.
-cmp -s <("$bin/object_dump" "$work/decode.object") <("$bin/printf_floor" "$mib") ||
+cmp -s "$work/text" <("$bin/printf_floor" "$mib") ||
     { echo "printf_floor and object_dump disagree on decode.object"; exit 1; }
-echo "decode.object prints $(( $("$bin/object_dump" "$work/decode.object" | wc -c) >> 20 )) MiB of text;" \
+echo "decode.object prints $(( $(stat -c %s "$work/text") >> 20 )) MiB of text;" \
      "sparse.object: $("$bin/object_dump" "$work/sparse.object" | tail -1)"

@@ -30,6 +30,8 @@ std::wstring extended_path(const wchar_t* path)
 } // namespace
 #endif
 
+constexpr size_t input_buffer = size_t{1} << 16;
+
 FileHandle open_input(const PathChar* path)
 {
 #ifdef _WIN32
@@ -42,8 +44,14 @@ FileHandle open_input(const PathChar* path)
     // Opening a directory for reading succeeds on some systems; every read
     // from it then fails, so it counts as a file that cannot be opened.
     struct stat info;
-    if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))
+    if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
         file.reset();
+        return file;
+    }
+    // Headers and small payloads come through the stream's own buffer: a
+    // large one takes one read where a 4 KiB one (Windows' default) takes
+    // sixteen.
+    std::setvbuf(file.get(), nullptr, _IOFBF, input_buffer);
     return file;
 }
 
@@ -75,7 +83,7 @@ bool read_header(ChunkStream& in, ChunkHeader& header)
 
 uint64_t skip(ChunkStream& in, uint64_t n)
 {
-    static uint8_t scratch[1 << 18];
+    static uint8_t scratch[1 << 20];
     uint64_t skipped = 0;
     while (skipped < n) {
         uint64_t left = n - skipped;

@@ -1,5 +1,6 @@
 // Writes the fuzzers' seed corpora from the test fixtures into the folder
 // named on the command line: make_seeds fuzz/corpus
+#include "format_edge_values.h"
 #include "samples.h"
 
 #include <cstdio>
@@ -20,7 +21,7 @@ Bytes chunk_input(uint8_t id_index, const Bytes& payload)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: make_seeds FOLDER (holding object/, model/ and chunk/)\n");
+        std::fprintf(stderr, "usage: make_seeds FOLDER (holding object/, model/, chunk/ and format/)\n");
         return 1;
     }
     const std::string folder = argv[1];
@@ -54,5 +55,15 @@ int main(int argc, char** argv)
     };
     for (size_t i = 0; i < payloads.size() && ok; ++i)
         ok = write_file(folder + "/chunk/id" + std::to_string(i), chunk_input(static_cast<uint8_t>(i), payloads[i]));
+
+    // The format fuzzer's edge values, 8 bytes each.
+    Bytes edges;
+    for (uint32_t bits : edge_float_bits)
+        append(edges, u32(bits), u32(0));
+    for (int32_t value : edge_ints)
+        append(edges, i32(value), u32(0));
+    for (uint64_t value : edge_wide)
+        append(edges, le(value, 8));
+    ok = ok && write_file(folder + "/format/edges", edges);
     return ok ? 0 : 1;
 }

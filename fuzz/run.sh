@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets and runs all three side by side, each from a copy of
+# Builds the fuzz targets and runs all four side by side, each from a copy of
 # its seed corpus, for SECONDS (default 60). Exits 1 on any finding: a crash,
 # a sanitizer report, a hang past 5 s, or an allocation past 64 MiB.
 #   fuzz/run.sh [SECONDS] [WORK_FOLDER]
@@ -12,9 +12,9 @@ mkdir -p "$work"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
 
-declare -A corpus=([object_walk]=object [model_walk]=model [dump_chunk]=chunk)
+declare -A corpus=([object_walk]=object [model_walk]=model [dump_chunk]=chunk [format]=format)
 pids=()
-for target in object_walk model_walk dump_chunk; do
+for target in object_walk model_walk dump_chunk format; do
     mkdir -p "$work/$target"
     cp -n fuzz/corpus/"${corpus[$target]}"/* "$work/$target/"
     build/fuzz/fuzz/${target}_fuzzer "$work/$target" -max_total_time="$seconds" -timeout=5 \
@@ -24,10 +24,10 @@ for target in object_walk model_walk dump_chunk; do
 done
 
 status=0
-for i in 0 1 2; do
+for i in "${!pids[@]}"; do
     wait "${pids[$i]}" || status=1
 done
-for target in object_walk model_walk dump_chunk; do
+for target in object_walk model_walk dump_chunk format; do
     echo "== $target: $(grep -E '^#[0-9]+.*DONE' "$work/$target.log" | tail -1)"
     grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' "$work/$target.log" || true
     if ls "$work/$target"-* >/dev/null 2>&1; then

@@ -1,0 +1,77 @@
+# The documents the packages carry, made from the files they come from when
+# the build is configured (and again whenever one of those files changes):
+#   man pages with the version          build/man/*.1 (and *.1.gz for Debian)
+#   Debian's copyright and changelog    build/debian/copyright, changelog.gz
+#   the Windows zip's README.txt and LICENSE.txt, with CR LF line ends
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+    ${PROJECT_SOURCE_DIR}/man/object_dump.1.in ${PROJECT_SOURCE_DIR}/man/model_dump.1.in)
+
+set(DUMPERS_MAINTAINER "chunk-dumpers maintainers <maintainers@users.noreply.c-seed-6a59cc6b.example>")
+set(generated ${PROJECT_BINARY_DIR}/package)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+
+# gzip -9n: no name and no time stamp inside, so the same input gives the
+# same bytes.
+function(gzip_file input output)
+    execute_process(COMMAND gzip -9n -c ${input} OUTPUT_FILE ${output} RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "gzip could not compress ${input}")
+    endif()
+endfunction()
+
+foreach(page object_dump model_dump)
+    configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${generated}/man/${page}.1 @ONLY)
+    if(NOT WIN32)
+        gzip_file(${generated}/man/${page}.1 ${generated}/man/${page}.1.gz)
+    endif()
+endforeach()
+
+if(NOT WIN32)
+    # The machine-readable copyright file, the licence as its text: every line
+    # indented by one blank, an empty line as a lone full stop.
+    string(REGEX REPLACE "\n$" "" licence_text "${licence}")
+    string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
+    string(REPLACE "\n" "\n " licence_text "${licence_text}")
+    file(WRITE ${generated}/debian/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: chunk-dumpers
+
+Files: *
+Copyright: 2026 the chunk-dumpers authors
+License: Expat
+ ${licence_text}
+")
+    # A native package's changelog, one entry for the version being built.
+    string(TIMESTAMP changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
+    file(WRITE ${generated}/debian/changelog
+"chunk-dumpers (${PROJECT_VERSION}) unstable; urgency=medium
+
+  * Release ${PROJECT_VERSION} of object_dump and model_dump.
+
+ -- ${DUMPERS_MAINTAINER}  ${changelog_date}
+")
+    gzip_file(${generated}/debian/changelog ${generated}/debian/changelog.gz)
+else()
+    # README.txt: what a Windows user needs, taken from README.md between its
+    # "<!-- README.txt -->" and "<!-- /README.txt -->" marks.
+    file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+    set(text "object_dump and model_dump ${PROJECT_VERSION}\n\nRun either from a console with the path of one file:\n\n    object_dump.exe FILE\n    model_dump.exe FILE\n")
+    while(TRUE)
+        string(FIND "${readme}" "<!-- README.txt -->" begin)
+        string(FIND "${readme}" "<!-- /README.txt -->" end)
+        if(begin EQUAL -1 OR end LESS begin)
+            break()
+        endif()
+        math(EXPR from "${begin} + 19")
+        math(EXPR length "${end} - ${from}")
+        string(SUBSTRING "${readme}" ${from} ${length} part)
+        string(APPEND text "${part}")
+        math(EXPR after "${end} + 20")
+        string(SUBSTRING "${readme}" ${after} -1 readme)
+    endwhile()
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${generated}/README.txt "${text}")
+    string(REPLACE "\n" "\r\n" licence "${licence}")
+    file(WRITE ${generated}/LICENSE.txt "${licence}")
+endif()

@@ -40,7 +40,7 @@ ratio() { awk "BEGIN { if ($2 > 0) printf \"%.2f\", $1 / $2; else printf \"-\" }
 
 print_row() { # file, program, seconds, reference, seconds, target, RSS
     local size_mib=$(( $(stat -c %s "$1") >> 20 ))
-    printf "| %-14s | %8s | %-17s | %8.3f | %-17s | %8.3f | %6s | %-7s | %7s |\n" \
+    printf "| %-14s | %8s | %-22s | %8.3f | %-16s | %8.3f | %6s | %-7s | %7s |\n" \
         "$(basename "$1")" "$size_mib" "$2" "$3" "$4" "$5" "$(ratio "$3" "$5")" "$6" "$7"
 }
 
@@ -67,8 +67,8 @@ wine_row() { # program, file, target
         "$(calc "$t_linux - $t_linux_start")" "$3" "-"
 }
 
-echo "| file           | size MiB | program           | time s   | reference         | ref s    | ratio  | target  | RSS MiB |"
-echo "|----------------|----------|-------------------|----------|-------------------|----------|--------|---------|---------|"
+echo "| file           | size MiB | program                | time s   | reference        | ref s    | ratio  | target  | RSS MiB |"
+echo "|----------------|----------|------------------------|----------|------------------|----------|--------|---------|---------|"
 row "$work/model.bin" "$bin/model_dump $work/model.bin" cat "cat $work/model.bin" "<= 1.3"
 row "$work/skip.object" "$bin/object_dump $work/skip.object" cat "cat $work/skip.object" "<= 1.3"
 row "$work/decode.object" "$bin/object_dump $work/decode.object" printf_floor "$bin/printf_floor $mib" "<= 0.30"

@@ -52,6 +52,12 @@ const DumpCase geometry_cases[] = {
      "Chunk #:0x00001004, size is 0x00000018 (24)\n"
      " + 0x1004 EMESH_CHUNK_BBOX = (-1.000000,-2.000000,-3.000000),(1.000000,2.000000,3.250000)\n"
      "Full size is 0x00000020 (32)\n"},
+    {"bounding_box_specials_print_as_glibc_prints_them",
+     chunk(0x1004, u32(0xFFC00000u), u32(0x7FC00000u), u32(0x7F800000u), u32(0xFF800000u), u32(0x80000000u),
+           f32(1e30f)),
+     "Chunk #:0x00001004, size is 0x00000018 (24)\n"
+     " + 0x1004 EMESH_CHUNK_BBOX = (-nan,nan,inf),(-inf,-0.000000,1000000015047466219876688855040.000000)\n"
+     "Full size is 0x00000020 (32)\n"},
     {"vertex_count_and_reduced_vertex_lists",
      cat(chunk(0x1005, i32(2), zeros(24)), chunk(0x1005, i32(2), zeros(28)), chunk(0x1005, i32(0)),
          chunk(0x1005, i32(0), zeros(12))),

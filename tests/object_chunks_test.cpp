@@ -12,7 +12,16 @@ Bytes material(const std::string& name, uint32_t flags)
                str("tex\\" + name), str(""), u32(flags), u32(0x11), u32(0xFFFFFFFFu));
 }
 
+// Longer than two of the writer's blocks, with a line feed in the middle.
+const std::string long_user_data = std::string(70000, 'u') + "\n" + std::string(70000, 'v');
+
 const DumpCase object_chunk_cases[] = {
+    {"long_user_data_prints_whole_with_its_line_feed",
+     chunk(0x0912, str(long_user_data)),
+     "Chunk #:0x00000912, size is 0x000222E2 (140002)\n"
+     " * 0x0912 EOBJ_CHUNK_USERDATA\n"
+     "   " + long_user_data + "\n"
+     "Full size is 0x000222EA (140010)\n"},
     {"fixed_width_numbers_widen_with_their_sign",
      cat(chunk(0x0900, raw({1, 0})), chunk(0x0900, raw({0xFF, 0xFF})), chunk(0x0903, raw({0xFF, 0xFF, 0xFF, 0xFF})),
          chunk(0x0903, raw({0, 0, 0, 0x80})), chunk(0x0925, raw({5})), chunk(0x0925, raw({0x80}))),

@@ -2,8 +2,6 @@
 
 #include "output.h"
 
-#include <cstdio>
-
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>

@@ -30,7 +30,13 @@ std::wstring extended_path(const wchar_t* path)
 } // namespace
 #endif
 
-constexpr size_t input_buffer = size_t{1} << 16;
+// Headers and small payloads come through the stream's own buffer: a large
+// one takes one read where a 4 KiB one (glibc's and Windows' default) takes
+// sixteen. The C library only takes a size given together with its buffer,
+// and a run reads one file, so the buffer is the run's.
+namespace {
+char input_buffer[size_t{1} << 16];
+} // namespace
 
 FileHandle open_input(const PathChar* path)
 {
@@ -48,17 +54,16 @@ FileHandle open_input(const PathChar* path)
         file.reset();
         return file;
     }
-    // Headers and small payloads come through the stream's own buffer: a
-    // large one takes one read where a 4 KiB one (Windows' default) takes
-    // sixteen.
-    std::setvbuf(file.get(), nullptr, _IOFBF, input_buffer);
+    std::setvbuf(file.get(), input_buffer, _IOFBF, sizeof input_buffer);
     return file;
 }
 
 size_t read_bytes(ChunkStream& in, uint8_t* out, size_t n)
 {
-    size_t got = std::fread(out, 1, n, in.file);
+    const size_t got = output.failed ? 0 : std::fread(out, 1, n, in.file);
     in.offset += got;
+    if (got < n)
+        in.ended = true;
     return got;
 }
 
@@ -103,8 +108,10 @@ bool seek_back(ChunkStream& in, uint64_t offset)
 #else
     bool ok = fseeko(in.file, static_cast<off_t>(offset), SEEK_SET) == 0;
 #endif
-    if (ok)
+    if (ok) {
         in.offset = offset;
+        in.ended = false;
+    }
     return ok;
 }
 

@@ -15,10 +15,15 @@ struct ChunkHeader {
 };
 
 // The open input file. The offset is kept here rather than asked of the C
-// library, which costs a system call per question on some platforms.
+// library, which costs a system call per question on some platforms, and so
+// is the end of the file: `ended` is set where a read or skip delivers fewer
+// bytes than asked, and cleared where the stream is put back, so that the
+// walk's rules about the file's end live in this code rather than in the C
+// library's flags.
 struct ChunkStream {
     FILE* file;
     uint64_t offset;
+    bool ended;
 };
 
 struct FileCloser {
@@ -35,10 +40,14 @@ using PathChar = char;
 #endif
 
 // Opens `path` for binary reading; a directory yields null, as does anything
-// else that cannot be opened. Paths of any length open.
+// else that cannot be opened. On Windows a path of any length opens (a long
+// one through its extended \\?\ form); elsewhere the system's own limit holds,
+// as it does for every program (on Linux, 4,095 bytes).
 FileHandle open_input(const PathChar* path);
 
-// Reads up to `n` bytes into `out`; returns how many arrived.
+// Reads up to `n` bytes into `out`; returns how many arrived. Once standard
+// output has failed, nothing that is read could be shown any more: the input
+// ends there, so that every walk and every payload stops at its next read.
 size_t read_bytes(ChunkStream& in, uint8_t* out, size_t n);
 
 // Reads one little-endian 32-bit number; false when the file ends first.

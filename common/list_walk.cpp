@@ -2,8 +2,6 @@
 
 #include "output.h"
 
-#include <cstdio>
-
 namespace {
 
 // The place of a problem, as "%08llX" shows it.
@@ -74,10 +72,9 @@ bool walk_list(ChunkStream& in, WalkState& walk, uint32_t list_id, InnerChunkFn 
         else if (!walk_member(in, walk, member, handle_inner))
             return false;
     }
-    // Reads past the end of the file leave their mark on the stream: whether a
-    // member header, a skipped member or the last chunk of a walked member ran
-    // into it, the list is cut short.
-    if (std::feof(in.file)) {
+    // Whether a member header, a skipped member or the last chunk of a walked
+    // member ran into the end of the file, the list is cut short.
+    if (in.ended) {
         print_line(walk.parser, " parser: file ends inside the ", walk.list_name, " at offset 0x", at(in.offset), ".");
         return false;
     }

@@ -197,6 +197,7 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
         if (!take(p, tables))
             break;
         print_line(" + 0x1012 EMESH_CHUNK_VMAPS_2: tables=", tables);
+        HeldBytes arrays; // one table's at a time
         for (int32_t t = 0; t < tables && more(p); ++t) {
             const uint8_t* header = take_bytes(p, 15);
             if (!header)
@@ -205,15 +206,15 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
             const int16_t tmap = load_le<int16_t>(header + 9);
             const int32_t cnt = load_le<int32_t>(header + 11);
             print_line(" tmap ", tmap, " of ", tables, ", cnt = ", cnt, ", unk = ", unk);
-            // The uv pairs, then the unk0 values: taken as one block, so that
-            // entry i finds its pair at word 2i and its value at word 2cnt + i.
+            // The uv pairs, then the unk0 values: held whole, since entry i
+            // needs its pair at word 2i and its value at word 2cnt + i.
             const uint64_t entries = records(cnt);
-            const uint8_t* arrays = take_bytes(p, 12 * entries);
-            if (!arrays)
+            if (!take_held(p, 12 * entries, arrays))
                 break;
             for (uint64_t i = 0; i < entries; ++i)
-                print_line(int_5(static_cast<int32_t>(i)), " uv ", f32_at(arrays, 2 * i), " ", f32_at(arrays, 2 * i + 1),
-                           " unk0 ", i32_at(arrays, 2 * entries + i));
+                print_line(int_5(static_cast<int32_t>(i)), " uv ", load_le<float>(held_word(arrays, 8 * i)), " ",
+                           load_le<float>(held_word(arrays, 8 * i + 4)), " unk0 ",
+                           load_le<int32_t>(held_word(arrays, 8 * entries + 4 * i)));
             if (t > 0)
                 pass(p, 4 * entries); // every table after the first has a third array, not shown
         }

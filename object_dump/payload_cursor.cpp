@@ -8,36 +8,50 @@
 namespace {
 
 // Most payloads are small, so a payload's first read is; once a payload has
-// proved larger, reads take whole blocks.
+// proved larger, the window takes whole blocks.
 constexpr size_t first_block = 1 << 9;
-constexpr size_t block_size = 1 << 16;
+constexpr size_t window_size = 1 << 16;
+static_assert(max_record <= first_block, "a record fits the first read");
 
 size_t buffered(const Payload& p)
 {
-    return p.buffer.size() - p.pos;
+    return p.window.size() - p.pos;
 }
 
-// Makes at least `n` undecoded bytes stand in the buffer, unless the payload
-// or the file ends first. Reads in blocks that double with what has arrived,
-// so memory follows the bytes delivered and not the sizes declared.
+// Makes at least `n` (at most `max_record`) undecoded bytes stand in the
+// window, unless the payload or the file ends first. The undecoded bytes move
+// to the window's front and the rest of it fills from the stream, so the
+// window never grows past `window_size`.
 bool fill(Payload& p, size_t n)
 {
     if (buffered(p) >= n)
         return true;
-    p.buffer.erase(p.buffer.begin(), p.buffer.begin() + static_cast<std::ptrdiff_t>(p.pos));
+    p.window.erase(p.window.begin(), p.window.begin() + static_cast<std::ptrdiff_t>(p.pos));
     p.pos = 0;
-    while (p.buffer.size() < n && p.pulled < p.size) {
-        size_t have = p.buffer.size();
-        size_t block = p.pulled == 0 ? first_block : block_size;
-        size_t step = std::min<uint64_t>(p.size - p.pulled, std::max(block, have));
-        p.buffer.resize(have + step);
-        size_t got = read_bytes(*p.in, p.buffer.data() + have, step);
-        p.buffer.resize(have + got);
+    while (p.window.size() < n && p.pulled < p.size) {
+        const size_t have = p.window.size();
+        const size_t room = (p.pulled == 0 ? first_block : window_size) - have;
+        const size_t step = static_cast<size_t>(std::min<uint64_t>(p.size - p.pulled, room));
+        p.window.resize(have + step);
+        const size_t got = read_bytes(*p.in, p.window.data() + have, step);
+        p.window.resize(have + got);
         p.pulled += static_cast<uint32_t>(got);
         if (got < step)
             break; // the file ends inside the payload
     }
-    return p.buffer.size() >= n;
+    return p.window.size() >= n;
+}
+
+// Takes `n` bytes from the window, then from the stream, into `out`; returns
+// how many arrived.
+size_t take_into(Payload& p, uint8_t* out, size_t n)
+{
+    const size_t from_window = std::min(n, buffered(p));
+    std::memcpy(out, p.window.data() + p.pos, from_window);
+    p.pos += from_window;
+    const size_t got = read_bytes(*p.in, out + from_window, n - from_window);
+    p.pulled += static_cast<uint32_t>(got);
+    return from_window + got;
 }
 
 } // namespace
@@ -61,16 +75,41 @@ bool more(Payload& p)
     return true;
 }
 
-const uint8_t* take_unbuffered_bytes(Payload& p, uint64_t n)
+const uint8_t* take_unbuffered_bytes(Payload& p, size_t n)
 {
-    if (p.ran_out || n > left(p) || !fill(p, static_cast<size_t>(n))) {
+    if (p.ran_out || n > max_record || n > left(p) || !fill(p, n)) {
         p.ran_out = true;
         return nullptr;
     }
     static const uint8_t nothing = 0; // an empty field still counts as taken
-    const uint8_t* bytes = n == 0 ? &nothing : p.buffer.data() + p.pos;
-    p.pos += static_cast<size_t>(n);
+    const uint8_t* bytes = n == 0 ? &nothing : p.window.data() + p.pos;
+    p.pos += n;
     return bytes;
+}
+
+bool take_held(Payload& p, uint64_t n, HeldBytes& held)
+{
+    held.size = 0;
+    if (p.ran_out || n > left(p)) {
+        p.ran_out = true;
+        return false;
+    }
+    const uint64_t block = uint64_t{1} << held_block_bits;
+    for (size_t b = 0; held.size < n; ++b) {
+        if (b == held.blocks.size())
+            held.blocks.emplace_back();
+        std::vector<uint8_t>& bytes = held.blocks[b];
+        const size_t want = static_cast<size_t>(std::min(block, n - held.size));
+        bytes.resize(want);
+        const size_t got = take_into(p, bytes.data(), want);
+        if (got < want) {
+            bytes.resize(got);
+            p.ran_out = true;
+            return false;
+        }
+        held.size += want;
+    }
+    return true;
 }
 
 void pass(Payload& p, uint64_t n)
@@ -79,10 +118,10 @@ void pass(Payload& p, uint64_t n)
         p.ran_out = true;
         n = left(p);
     }
-    size_t from_buffer = static_cast<size_t>(std::min<uint64_t>(n, buffered(p)));
-    p.pos += from_buffer;
-    uint64_t from_stream = n - from_buffer;
-    uint64_t got = skip(*p.in, from_stream);
+    const size_t from_window = static_cast<size_t>(std::min<uint64_t>(n, buffered(p)));
+    p.pos += from_window;
+    const uint64_t from_stream = n - from_window;
+    const uint64_t got = skip(*p.in, from_stream);
     p.pulled += static_cast<uint32_t>(got);
     if (got < from_stream)
         p.ran_out = true;
@@ -97,28 +136,30 @@ uint64_t pass_rest(Payload& p)
     return p.ran_out ? 0 : rest;
 }
 
-size_t print_string_field(Payload& p, const char* label)
+void print_string_field(Payload& p, const char* label)
 {
-    const void* zero = nullptr;
-    size_t scanned = 0;
-    while (!p.ran_out && !zero && fill(p, scanned + 1)) {
-        zero = std::memchr(p.buffer.data() + p.pos + scanned, 0, buffered(p) - scanned);
-        scanned = buffered(p);
-    }
-    if (!zero && scanned == 0) {
+    if (p.ran_out || !fill(p, 1)) {
         p.ran_out = true; // not one byte of the string is there
-        return 0;
+        return;
     }
-    // A string whose zero byte is missing is what there is up to the end.
-    const uint8_t* from = p.buffer.data() + p.pos;
-    size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - from) : scanned;
-    print_fields(label);
-    print_bytes(reinterpret_cast<const char*>(from), length);
+    print_fields(Text(label));
+    while (true) {
+        const char* from = reinterpret_cast<const char*>(p.window.data() + p.pos);
+        const size_t available = buffered(p);
+        const void* zero = std::memchr(from, 0, available);
+        const size_t run = zero ? static_cast<size_t>(static_cast<const char*>(zero) - from) : available;
+        print_bytes(from, run);
+        p.pos += run;
+        if (zero) {
+            p.pos += 1;
+            break;
+        }
+        if (!fill(p, 1)) {
+            p.ran_out = true; // the string is what there is up to the end
+            break;
+        }
+    }
     end_line();
-    size_t moved = zero ? length + 1 : length;
-    p.pos += moved;
-    p.ran_out = !zero;
-    return moved;
 }
 
 void finish_payload(Payload& p, int32_t id)

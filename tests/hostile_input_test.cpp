@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <string>
 
@@ -44,7 +45,9 @@ const Bytes hostile_files[] = {
 [[maybe_unused]] long peak_rss_kib(const char* program, const std::string& path)
 {
     const std::string report = write_temp_file("rss.txt", {});
-    DumpRun run = run_program("/usr/bin/time", {"-f", "%M", "-o", report, program, path});
+    RunOptions to_null;
+    to_null.stdout_path = "/dev/null";
+    DumpRun run = run_program("/usr/bin/time", {"-f", "%M", "-o", report, program, path}, to_null);
     std::ifstream in(report);
     long kib = -1;
     in >> kib;
@@ -93,24 +96,73 @@ TEST(HostileInput, EveryTruncationEndsWithTheFullSizeLine)
     }
 }
 
-// Output that cannot be written is a failure, said once on standard error.
-TEST(HostileInput, UnwritableOutputFails)
+#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET)
+// A field as long as the file makes it: a string prints as it streams in, in
+// the memory of a short one; a vertex-map table, whose entries need both of
+// its arrays, holds them once and no more.
+TEST(HostileInput, LongFieldsTakeNoMoreMemoryThanTheirLayoutNeeds)
+{
+    constexpr size_t field = 32 << 20;
+    constexpr int32_t entries = field / 12;
+    struct Row {
+        const char* name;
+        Bytes file;
+        long most_kib;
+    };
+    const Row rows[] = {
+        {"user data without its zero byte", chunk(0x0912, Bytes(field, 'u')), 8 << 10},
+        {"surface name without its zero byte", chunk(0x1009, i16(1), Bytes(field, 's')), 8 << 10},
+        {"material name and a long unk", chunk(0x0907, i32(1), str("m"), str(""), str(""), str(""), str(""),
+                                               Bytes(field, 'k')), 8 << 10},
+        {"vertex-map table", chunk(0x1012, i32(1), zeros(11), i32(entries), zeros(12 * size_t{entries})),
+         (32 + 8) << 10},
+    };
+    for (const Row& row : rows) {
+        const long kib = peak_rss_kib(OBJECT_DUMP_EXE, write_temp_file("long_field", row.file));
+        EXPECT_GT(kib, 0) << row.name;
+        EXPECT_LT(kib, row.most_kib) << row.name;
+    }
+}
+#endif
+
+// Output that cannot be written is a failure, said once on standard error,
+// and it ends the walk at once, on an endless input too. A closed pipe
+// whose signal is not ignored ends the program by that signal, as it ends cat.
+TEST(HostileInput, UnwritableOutputEndsTheRunAtOnce)
 {
     const std::string sample = write_temp_file("sample", sample_object());
-    struct Expectation {
+    RunOptions full;
+    full.stdout_path = "/dev/full";
+    full.deadline = 10;
+    [[maybe_unused]] RunOptions closed_pipe;
+    closed_pipe.read_then_close = 10;
+    closed_pipe.deadline = 10;
+    [[maybe_unused]] RunOptions closed_pipe_ignored = closed_pipe;
+    closed_pipe_ignored.ignore_sigpipe = true;
+    struct Row {
         const char* program;
         std::vector<std::string> args;
-        const char* message;
+        RunOptions options;
+        const char* errors;
+        int status;
     };
-    const Expectation cases[] = {
-        {OBJECT_DUMP_EXE, {sample}, "OBJ parser: cannot write the output.\n"},
-        {MODEL_DUMP_EXE, {sample}, "OGF parser: cannot write the output.\n"},
-        {OBJECT_DUMP_EXE, {}, "OBJ parser: cannot write the output.\n"},
+    const Row rows[] = {
+        {OBJECT_DUMP_EXE, {sample}, full, "OBJ parser: cannot write the output.\n", 1},
+        {MODEL_DUMP_EXE, {sample}, full, "OGF parser: cannot write the output.\n", 1},
+        {OBJECT_DUMP_EXE, {}, full, "OBJ parser: cannot write the output.\n", 1},
+#ifndef DUMPERS_WINDOWS_TARGET // no endless device and no signals there
+        {OBJECT_DUMP_EXE, {"/dev/zero"}, full, "OBJ parser: cannot write the output.\n", 1},
+        {MODEL_DUMP_EXE, {"/dev/zero"}, full, "OGF parser: cannot write the output.\n", 1},
+        {OBJECT_DUMP_EXE, {"/dev/zero"}, closed_pipe_ignored, "OBJ parser: cannot write the output.\n", 1},
+        {MODEL_DUMP_EXE, {"/dev/zero"}, closed_pipe_ignored, "OGF parser: cannot write the output.\n", 1},
+        {OBJECT_DUMP_EXE, {"/dev/zero"}, closed_pipe, "", 128 + SIGPIPE},
+#endif
     };
-    for (const Expectation& c : cases) {
-        DumpRun run = run_program(c.program, c.args, "/dev/full");
-        EXPECT_EQ(run.errors, c.message) << c.program;
-        EXPECT_EQ(run.status, 1) << c.program;
+    for (const Row& row : rows) {
+        const std::string what = std::string(row.program) + (row.args.empty() ? "" : " " + row.args[0]);
+        DumpRun run = run_program(row.program, row.args, row.options);
+        EXPECT_EQ(run.errors, row.errors) << what;
+        EXPECT_EQ(run.status, row.status) << what;
     }
 }
 

@@ -1,40 +1,83 @@
 #include "run_dump.h"
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace {
 
-std::string temp_dir()
-{
-    static std::string dir = [] {
+// The test process's own folder, removed when the process ends.
+struct TempDir {
+    std::string path;
+    TempDir()
+    {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base ? base : "/tmp") + "/dump_tests.XXXXXX";
-        if (!mkdtemp(pattern.data()))
+        path = std::string(base ? base : "/tmp") + "/dump_tests.XXXXXX";
+        if (!mkdtemp(path.data()))
             throw std::runtime_error("cannot make a temporary folder");
-        return pattern;
-    }();
-    return dir;
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::string& temp_dir()
+{
+    static TempDir dir;
+    return dir.path;
 }
 
-std::string read_all(int fd)
+using Clock = std::chrono::steady_clock;
+
+// Reads the pipe until it closes, `limit` bytes have come (when not 0) or
+// the deadline passes.
+std::string read_until(int fd, size_t limit, Clock::time_point deadline)
 {
     std::string text;
     char block[1 << 16];
-    ssize_t got;
-    while ((got = read(fd, block, sizeof block)) > 0)
+    while (limit == 0 || text.size() < limit) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd ready{fd, POLLIN, 0};
+        if (wait <= 0 || poll(&ready, 1, static_cast<int>(wait)) <= 0)
+            break;
+        const size_t want = limit == 0 ? sizeof block : std::min(sizeof block, limit - text.size());
+        const ssize_t got = read(fd, block, want);
+        if (got <= 0)
+            break;
         text.append(block, static_cast<size_t>(got));
+    }
     return text;
+}
+
+// Waits for the program to end, and ends it at the deadline.
+int wait_until(pid_t pid, Clock::time_point deadline)
+{
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        usleep(1000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 #ifdef DUMPERS_WINDOWS_TARGET
@@ -67,7 +110,7 @@ std::string write_temp_file(const std::string& name, const Bytes& bytes)
 namespace {
 
 // One start of the program, its output as it came.
-DumpRun run_once(const std::string& program, const std::vector<std::string>& args, const char* stdout_path)
+DumpRun run_once(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
 {
     std::vector<char*> argv;
 #ifdef DUMP_LAUNCHER
@@ -85,29 +128,34 @@ DumpRun run_once(const std::string& program, const std::vector<std::string>& arg
     const std::string errors_path = temp_dir() + "/stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (stdout_path)
-        posix_spawn_file_actions_addopen(&actions, 1, stdout_path, O_WRONLY, 0);
+    if (options.stdout_path)
+        posix_spawn_file_actions_addopen(&actions, 1, options.stdout_path, O_WRONLY, 0);
     else
         posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
     posix_spawn_file_actions_addclose(&actions, out_pipe[1]);
 
-    const auto start = std::chrono::steady_clock::now();
+    // An ignored signal stays ignored across the program's start; a handled
+    // one would not, so the test process itself ignores it meanwhile.
+    struct sigaction pipe_action {}, before {};
+    pipe_action.sa_handler = options.ignore_sigpipe ? SIG_IGN : SIG_DFL;
+    sigaction(SIGPIPE, &pipe_action, &before);
+    const auto start = Clock::now();
+    const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.deadline));
     pid_t pid;
     int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    sigaction(SIGPIPE, &before, nullptr);
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
     if (spawned != 0) {
         close(out_pipe[0]);
         throw std::runtime_error("cannot start " + program);
     }
-    DumpRun run{read_all(out_pipe[0]), {}, -1, 0};
+    DumpRun run{read_until(out_pipe[0], options.read_then_close, deadline), {}, -1, 0};
     close(out_pipe[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = wait_until(pid, deadline);
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::ifstream errors(errors_path);
     run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
     return run;
@@ -115,16 +163,16 @@ DumpRun run_once(const std::string& program, const std::vector<std::string>& arg
 
 } // namespace
 
-DumpRun run_program(const std::string& program, const std::vector<std::string>& args, const char* stdout_path)
+DumpRun run_program(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
 {
-    DumpRun run = run_once(program, args, stdout_path);
+    DumpRun run = run_once(program, args, options);
 #ifdef DUMPERS_WINDOWS_TARGET
     // Now and then glibc's loader trips over wine's own threads as the Linux
     // process exits, after the Windows program has finished: this line lands
     // on standard error and the status becomes 127. Such a run says nothing
     // about the program, so it runs again.
     for (int retry = 0; retry < 3 && run.errors.find("Inconsistency detected by ld.so") != std::string::npos; ++retry)
-        run = run_once(program, args, stdout_path);
+        run = run_once(program, args, options);
     run.output = from_windows_lines(run.output);
     run.errors = from_windows_lines(run.errors);
 #endif

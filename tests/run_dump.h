@@ -10,17 +10,24 @@
 struct DumpRun {
     std::string output; // standard output, unless it was sent elsewhere
     std::string errors; // standard error
-    int status;         // exit status, or -1 when the program did not exit
+    int status;         // exit status, or 128 + the signal that ended it, as a shell says
     double seconds;
+};
+
+// How a run's standard output is taken, and how long it may last.
+struct RunOptions {
+    const char* stdout_path = nullptr; // standard output goes to this file instead of being kept
+    size_t read_then_close = 0;        // when not 0: keep this many bytes, then close the pipe
+    bool ignore_sigpipe = false;       // the program starts with SIGPIPE ignored
+    double deadline = 30;              // seconds; a run still going then is killed
 };
 
 // A file in the test's temporary folder that holds `bytes`; returns its path.
 std::string write_temp_file(const std::string& name, const Bytes& bytes);
 
-// Runs `program` with the given arguments (none, one path, or more). With
-// `stdout_path`, standard output goes to that file instead of being kept.
+// Runs `program` with the given arguments (none, one path, or more).
 DumpRun run_program(const std::string& program, const std::vector<std::string>& args,
-                    const char* stdout_path = nullptr);
+                    const RunOptions& options = {});
 
 DumpRun run_object_dump(const Bytes& file);
 DumpRun run_model_dump(const Bytes& file);

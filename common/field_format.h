@@ -14,14 +14,22 @@
 // decimals.
 constexpr size_t max_field = 64;
 
-// How many decimal digits `value` has: log10 from log2, since 1233 / 4096
-// lies just above log10(2).
+// How many decimal digits `value` has. Compares rather than computes: the
+// numbers of one column of a dump have much the same length, so the branches
+// are foreseen and the next field's place is known without waiting.
 inline int decimal_length(uint32_t value)
 {
-    static constexpr uint32_t powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-    const int bits = 32 - __builtin_clz(value | 1);
-    const int power = (bits * 1233) >> 12;
-    return power + (value >= powers[power] ? 1 : 0) + (value == 0 ? 1 : 0);
+    if (value < 10000) {
+        if (value < 100)
+            return value < 10 ? 1 : 2;
+        return value < 1000 ? 3 : 4;
+    }
+    if (value < 100000000) {
+        if (value < 1000000)
+            return value < 100000 ? 5 : 6;
+        return value < 10000000 ? 7 : 8;
+    }
+    return value < 1000000000 ? 9 : 10;
 }
 
 // Writes the digits of `value` so that they end at `end`, two at a time.

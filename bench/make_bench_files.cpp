@@ -3,9 +3,12 @@
 // model.bin (about MIB MiB of opaque payloads and child lists), skip.object
 // (about MIB MiB of vertex lists, options, SG and unknown chunks),
 // decode.object (faces, surface faces and vertex-map tables that print about
-// 0.3 × MIB MB of text) and sparse.object (a sparse chunk tree over 4 GiB).
+// 0.3 × MIB MB of text), sparse.object (a sparse chunk tree over 4 GiB),
+// string.object and table.object (one string and one vertex-map table of MIB
+// MiB, 256 at most) and string.header (a user data header that claims 4 GiB).
 #include "decode_heavy.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -198,6 +201,43 @@ void write_sparse_object(const std::string& path)
     std::fclose(file);
 }
 
+// One user data string of MIB MiB (256 at most) with no zero byte, and one
+// vertex-map table of the same size: the longest fields a file can make.
+void write_long_fields(const std::string& folder, size_t mib)
+{
+    const size_t field = std::min<size_t>(mib, 256) << 20;
+    FILE* file = create(folder + "/string.object");
+    Bytes out;
+    size_t at = open_chunk(out, 0x0912);
+    out.resize(out.size() + field, 'A');
+    close_chunk(out, at);
+    flush(file, out);
+    std::fclose(file);
+
+    const uint32_t entries = static_cast<uint32_t>(field / 12);
+    file = create(folder + "/table.object");
+    at = open_chunk(out, 0x1012);
+    put_u32(out, 1);
+    out.resize(out.size() + 11, 0);
+    put_u32(out, entries);
+    out.resize(out.size() + 12 * size_t{entries}, 0);
+    close_chunk(out, at);
+    flush(file, out);
+    std::fclose(file);
+}
+
+// The header of a user data chunk that claims 4 GiB, for a string that
+// streams in through a pipe after it.
+void write_string_header(const std::string& path)
+{
+    FILE* file = create(path);
+    Bytes out;
+    put_u32(out, 0x0912);
+    put_u32(out, 0xFFFFFFFFu);
+    flush(file, out);
+    std::fclose(file);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -212,5 +252,7 @@ int main(int argc, char** argv)
     write_skip_object(folder + "/skip.object", mib);
     write_decode_object(folder + "/decode.object", static_cast<int32_t>(mib));
     write_sparse_object(folder + "/sparse.object");
+    write_long_fields(folder, mib);
+    write_string_header(folder + "/string.header");
     return 0;
 }

@@ -57,6 +57,17 @@ pipe_row() { # file, target
     print_row "$1" "object_dump | cat" "$t_prog" "cat text | cat" "$t_ref" "$2" "-"
 }
 
+# A string of MIB MiB that streams in through a pipe behind a header that
+# claims 4 GiB, against the same bytes through the same pipe into cat.
+string_pipe_row() { # target
+    local bytes="(cat $work/string.header; head -c ${mib}M /dev/zero | tr '\\0' A)"
+    read -r t_ref t_prog < <(measure "$bytes | cat >/dev/null" "$bytes | $bin/object_dump /dev/stdin >/dev/null")
+    bash -c "$bytes | /usr/bin/time -f %M -o $work/rss $bin/object_dump /dev/stdin >/dev/null"
+    printf "| %-14s | %8s | %-22s | %8.3f | %-16s | %8.3f | %6s | %-7s | %7s |\n" "string (pipe)" "$mib" \
+        "... | object_dump" "$t_prog" "... | cat" "$t_ref" "$(ratio "$t_prog" "$t_ref")" "$1" \
+        "$(( $(tail -1 "$work/rss") / 1024 ))"
+}
+
 # A Windows program under wine against the Linux one, each less its own
 # start-up: a run on a missing file.
 wine_row() { # program, file, target
@@ -72,8 +83,12 @@ echo "|----------------|----------|------------------------|----------|---------
 row "$work/model.bin" "$bin/model_dump $work/model.bin" cat "cat $work/model.bin" "<= 1.3"
 row "$work/skip.object" "$bin/object_dump $work/skip.object" cat "cat $work/skip.object" "<= 1.3"
 row "$work/decode.object" "$bin/object_dump $work/decode.object" printf_floor "$bin/printf_floor $mib" "<= 0.30"
-pipe_row "$work/decode.object" "<= 3.0"
+pipe_row "$work/decode.object" "<= 1.7"
 row "$work/sparse.object" "$bin/object_dump $work/sparse.object" cat "cat $work/sparse.object" "ends"
+# The longest fields: a string streams, a vertex-map table is held once.
+row "$work/string.object" "$bin/object_dump $work/string.object" cat "cat $work/string.object" "RSS<=8"
+row "$work/table.object" "$bin/object_dump $work/table.object" cat "cat $work/table.object" "RSS<=260"
+string_pipe_row "<= 1.5"
 if command -v x86_64-w64-mingw32-g++ >/dev/null && [ -x /usr/lib/wine/wine64 ]; then
     cmake --preset windows >/dev/null
     cmake --build --preset windows >/dev/null

@@ -8,16 +8,20 @@
 #include "little_endian.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 
 namespace {
 
-const int32_t ids[] = {
-    EOBJ_CHUNK_VERSION, EOBJ_CHUNK_FLAGS, EOBJ_CHUNK_SURFACES_2, EOBJ_CHUNK_0911, EOBJ_CHUNK_USERDATA,
-    EOBJ_CHUNK_REVISION, EOBJ_CHUNK_LOD_REF, EMESH_CHUNK_VERSION, EMESH_CHUNK_MESHNAME, EMESH_CHUNK_FLAGS,
-    EMESH_CHUNK_BBOX, EMESH_CHUNK_VERTS, EMESH_CHUNK_FACES, EMESH_CHUNK_VMREFS, EMESH_CHUNK_SFACE,
-    EMESH_CHUNK_OPTIONS, EMESH_CHUNK_VMAPS_2, EMESH_CHUNK_SG, 0x1003,
-};
+// Byte 0 picks one of the decoded ids, or, past them, an id unknown to the
+// decoder that lies among the mesh ids.
+constexpr size_t id_choices = std::size(decoded_chunk_ids) + 1;
+
+uint32_t chosen_id(uint8_t choice)
+{
+    const size_t index = choice % id_choices;
+    return index < std::size(decoded_chunk_ids) ? decoded_chunk_ids[index] : 0x1003;
+}
 
 } // namespace
 
@@ -31,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 5)
         return 0;
-    const int32_t id = ids[data[0] % (sizeof ids / sizeof ids[0])];
+    const int32_t id = static_cast<int32_t>(chosen_id(data[0]));
     const uint32_t declared = load_le<uint32_t>(data + 1);
     const size_t held = size - 5;
 

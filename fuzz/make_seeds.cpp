@@ -3,17 +3,22 @@
 #include "format_edge_values.h"
 #include "samples.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace {
 
-// One dump_chunk input: the id's place in the fuzzer's table, the declared
-// size, the payload.
-Bytes chunk_input(uint8_t id_index, const Bytes& payload)
+// One dump_chunk input: the id's place among the decoded ids (which the
+// fuzzer turns back into the id), the declared size, the payload.
+Bytes chunk_input(ChunkId id, const Bytes& payload)
 {
-    return cat(u8(id_index), u32(static_cast<uint32_t>(payload.size())), payload);
+    const ChunkId* found = std::find(std::begin(decoded_chunk_ids), std::end(decoded_chunk_ids), id);
+    return cat(u8(static_cast<uint8_t>(found - std::begin(decoded_chunk_ids))),
+               u32(static_cast<uint32_t>(payload.size())), payload);
 }
 
 } // namespace
@@ -27,34 +32,37 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     bool ok = write_file(folder + "/object/sample", sample_object()) &&
               write_file(folder + "/object/damaged_list",
-                    cat(chunk(0x0903, i32(1)), chunk_sized(0x0910, 30, chunk_sized(0, 40, sample_mesh("x"))))) &&
+                    cat(chunk(EOBJ_CHUNK_FLAGS, i32(1)), chunk_sized(EOBJ_CHUNK_MESH_LIST, 30, chunk_sized(0, 40, sample_mesh("x"))))) &&
               write_file(folder + "/model/sample", sample_model()) &&
               write_file(folder + "/model/damaged_list", chunk_sized(9, 20, member(0, chunk_sized(1, 9, zeros(3)))));
 
-    const std::vector<Bytes> payloads = {
-        i16(1),
-        i32(-1),
-        cat(i32(1), str("wood"), str("default"), str("s"), str("g"), str("t"), str(""), u32(1), u32(2), u32(3)),
-        zeros(4),
-        str("user data"),
-        cat(str("alice"), u32(1), u32(2), str("bob"), u32(3)),
-        i8(-1),
-        i16(17),
-        str("mesh"),
-        i8(3),
-        cat(f32(-1), f32(-2), f32(-3), f32(1), f32(2), f32(3)),
-        cat(i32(2), zeros(28)),
-        cat(i32(1), i32(0), i32(10), i32(1), i32(11), i32(2), i32(12)),
-        cat(i32(1), u8(0), i32(2), i32(7), zeros(8), zeros(3)),
-        cat(i16(1), str("m"), i32(2), i32(4), i32(5)),
-        zeros(8),
-        cat(i32(2), zeros(8), i8(-1), i16(5), i32(1), f32(0.5f), f32(1), i32(3), zeros(8), i8(0), i16(1), i32(1),
-            f32(1), f32(2), i32(4), u32(7)),
-        zeros(10),
-        zeros(3),
+    const std::vector<std::pair<ChunkId, Bytes>> payloads = {
+        {EOBJ_CHUNK_VERSION, i16(1)},
+        {EOBJ_CHUNK_FLAGS, i32(-1)},
+        {EOBJ_CHUNK_SURFACES_2,
+         cat(i32(1), str("wood"), str("default"), str("s"), str("g"), str("t"), str(""), u32(1), u32(2), u32(3))},
+        {EOBJ_CHUNK_0911, zeros(4)},
+        {EOBJ_CHUNK_USERDATA, str("user data")},
+        {EOBJ_CHUNK_REVISION, cat(str("alice"), u32(1), u32(2), str("bob"), u32(3))},
+        {EOBJ_CHUNK_LOD_REF, i8(-1)},
+        {EMESH_CHUNK_VERSION, i16(17)},
+        {EMESH_CHUNK_MESHNAME, str("mesh")},
+        {EMESH_CHUNK_FLAGS, i8(3)},
+        {EMESH_CHUNK_BBOX, cat(f32(-1), f32(-2), f32(-3), f32(1), f32(2), f32(3))},
+        {EMESH_CHUNK_VERTS, cat(i32(2), zeros(28))},
+        {EMESH_CHUNK_FACES, cat(i32(1), i32(0), i32(10), i32(1), i32(11), i32(2), i32(12))},
+        {EMESH_CHUNK_VMREFS, cat(i32(1), u8(0), i32(2), i32(7), zeros(8), zeros(3))},
+        {EMESH_CHUNK_SFACE, cat(i16(1), str("m"), i32(2), i32(4), i32(5))},
+        {EMESH_CHUNK_OPTIONS, zeros(8)},
+        {EMESH_CHUNK_VMAPS_2, cat(i32(2), zeros(8), i8(-1), i16(5), i32(1), f32(0.5f), f32(1), i32(3), zeros(8), i8(0),
+                                  i16(1), i32(1), f32(1), f32(2), i32(4), u32(7))},
+        {EMESH_CHUNK_SG, zeros(10)},
     };
-    for (size_t i = 0; i < payloads.size() && ok; ++i)
-        ok = write_file(folder + "/chunk/id" + std::to_string(i), chunk_input(static_cast<uint8_t>(i), payloads[i]));
+    for (const auto& [id, payload] : payloads)
+        ok = ok && write_file(folder + "/chunk/" + std::to_string(id), chunk_input(id, payload));
+    // An id unknown to the decoder: the fuzzer's choice past the decoded ones.
+    ok = ok && write_file(folder + "/chunk/unknown",
+                          cat(u8(static_cast<uint8_t>(std::size(decoded_chunk_ids))), u32(3), zeros(3)));
 
     // The format fuzzer's edge values, 8 bytes each.
     Bytes edges;

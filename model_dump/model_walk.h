@@ -2,13 +2,10 @@
 // chunks of every expected member, headers only.
 #pragma once
 
+#include "chunk_ids.h"
 #include "chunk_stream.h"
 
 #include <cstdint>
-
-enum : uint32_t {
-    MODEL_CHUNK_CHILD_LIST = 9,
-};
 
 // Walks the whole file from the stream's offset 0 and prints the full size.
 void walk_model_file(ChunkStream& in);

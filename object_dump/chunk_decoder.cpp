@@ -45,7 +45,7 @@ uint64_t vmref_entry_size(int32_t count, uint64_t rest)
 int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
 {
     Payload p = open_payload(in, static_cast<uint32_t>(size));
-    switch (id) {
+    switch (static_cast<uint32_t>(id)) {
     case EOBJ_CHUNK_VERSION: {
         int16_t version;
         if (take(p, version))

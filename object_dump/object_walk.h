@@ -2,14 +2,10 @@
 // mesh list and the chunks of every expected mesh.
 #pragma once
 
+#include "chunk_ids.h"
 #include "chunk_stream.h"
 
 #include <cstdint>
-
-enum : uint32_t {
-    EOBJ_CHUNK_WRAPPER = 0x7777,
-    EOBJ_CHUNK_MESH_LIST = 0x0910,
-};
 
 // Walks the whole file from the stream's offset 0 and prints the full size.
 void walk_object_file(ChunkStream& in);

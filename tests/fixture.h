@@ -1,7 +1,9 @@
-// Chunk files built from readable pieces: chunk(0x0900, i16(-1)),
+// Chunk files built from readable pieces: chunk(EOBJ_CHUNK_VERSION, i16(-1)),
 // mesh_list(member(0, chunk(...))). Sizes are filled in from the contents;
 // the *_sized forms state a size of their own, for damaged files.
 #pragma once
+
+#include "chunk_ids.h"
 
 #include <cstdint>
 #include <cstring>
@@ -78,13 +80,13 @@ template <class... Chunks>
 Bytes member(uint32_t number, const Chunks&... chunks) { return chunk(number, chunks...); }
 
 template <class... Members>
-Bytes mesh_list(const Members&... members) { return chunk(0x0910, members...); }
+Bytes mesh_list(const Members&... members) { return chunk(EOBJ_CHUNK_MESH_LIST, members...); }
 
 template <class... Chunks>
-Bytes wrapper(const Chunks&... chunks) { return chunk(0x7777, chunks...); }
+Bytes wrapper(const Chunks&... chunks) { return chunk(EOBJ_CHUNK_WRAPPER, chunks...); }
 
 template <class... Members>
-Bytes child_list(const Members&... members) { return chunk(9, members...); }
+Bytes child_list(const Members&... members) { return chunk(MODEL_CHUNK_CHILD_LIST, members...); }
 
 // Writes `bytes` as the whole of the file at `path`; false if it cannot.
 inline bool write_file(const std::string& path, const Bytes& bytes)

@@ -18,12 +18,12 @@ constexpr int32_t huge_count = 0x7FFFFFFF;
 // bytes.
 Bytes counted_chunks()
 {
-    return cat(chunk(0x0907, i32(huge_count), str("n"), str("e")),
-               chunk(0x1005, i32(huge_count), zeros(12)),
-               chunk(0x1006, i32(huge_count), zeros(24)),
-               chunk(0x1008, i32(huge_count), zeros(9)),
-               chunk(0x1009, i16(0x7FFF), str("m"), i32(huge_count), i32(1)),
-               chunk(0x1012, i32(huge_count), zeros(8), i8(0), i16(0), i32(huge_count), zeros(12)));
+    return cat(chunk(EOBJ_CHUNK_SURFACES_2, i32(huge_count), str("n"), str("e")),
+               chunk(EMESH_CHUNK_VERTS, i32(huge_count), zeros(12)),
+               chunk(EMESH_CHUNK_FACES, i32(huge_count), zeros(24)),
+               chunk(EMESH_CHUNK_VMREFS, i32(huge_count), zeros(9)),
+               chunk(EMESH_CHUNK_SFACE, i16(0x7FFF), str("m"), i32(huge_count), i32(1)),
+               chunk(EMESH_CHUNK_VMAPS_2, i32(huge_count), zeros(8), i8(0), i16(0), i32(huge_count), zeros(12)));
 }
 
 Bytes one_kib(Bytes file)
@@ -35,9 +35,9 @@ Bytes one_kib(Bytes file)
 // The counted chunks at the top level and inside a member, in a wrapper and
 // a mesh list that claim 4 GiB; then a decoded chunk that claims 4 GiB.
 const Bytes hostile_files[] = {
-    one_kib(cat(chunk_sized(0x7777, huge_size), counted_chunks(),
-                chunk_sized(0x0910, huge_size, chunk_sized(0, huge_size - 8, counted_chunks())))),
-    one_kib(cat(counted_chunks(), chunk_sized(0x1012, huge_size, i32(1), zeros(11), i32(huge_count)))),
+    one_kib(cat(chunk_sized(EOBJ_CHUNK_WRAPPER, huge_size), counted_chunks(),
+                chunk_sized(EOBJ_CHUNK_MESH_LIST, huge_size, chunk_sized(0, huge_size - 8, counted_chunks())))),
+    one_kib(cat(counted_chunks(), chunk_sized(EMESH_CHUNK_VMAPS_2, huge_size, i32(1), zeros(11), i32(huge_count)))),
 };
 
 // The peak resident memory of one run, in KiB, as /usr/bin/time sees it: a
@@ -110,11 +110,11 @@ TEST(HostileInput, LongFieldsTakeNoMoreMemoryThanTheirLayoutNeeds)
         long most_kib;
     };
     const Row rows[] = {
-        {"user data without its zero byte", chunk(0x0912, Bytes(field, 'u')), 8 << 10},
-        {"surface name without its zero byte", chunk(0x1009, i16(1), Bytes(field, 's')), 8 << 10},
-        {"material name and a long unk", chunk(0x0907, i32(1), str("m"), str(""), str(""), str(""), str(""),
+        {"user data without its zero byte", chunk(EOBJ_CHUNK_USERDATA, Bytes(field, 'u')), 8 << 10},
+        {"surface name without its zero byte", chunk(EMESH_CHUNK_SFACE, i16(1), Bytes(field, 's')), 8 << 10},
+        {"material name and a long unk", chunk(EOBJ_CHUNK_SURFACES_2, i32(1), str("m"), str(""), str(""), str(""), str(""),
                                                Bytes(field, 'k')), 8 << 10},
-        {"vertex-map table", chunk(0x1012, i32(1), zeros(11), i32(entries), zeros(12 * size_t{entries})),
+        {"vertex-map table", chunk(EMESH_CHUNK_VMAPS_2, i32(1), zeros(11), i32(entries), zeros(12 * size_t{entries})),
          (32 + 8) << 10},
     };
     for (const Row& row : rows) {

@@ -23,8 +23,8 @@ Bytes vmap_header(int8_t unk, int16_t tmap, int32_t cnt)
 
 const DumpCase geometry_cases[] = {
     {"version_and_flags_widen_with_their_sign",
-     cat(chunk(0x1000, raw({1, 0})), chunk(0x1000, raw({0xFF, 0xFF})), chunk(0x1000, raw({0, 0x80})),
-         chunk(0x1002, raw({3})), chunk(0x1002, raw({0x80})), chunk(0x1002, raw({0xFF}))),
+     cat(chunk(EMESH_CHUNK_VERSION, raw({1, 0})), chunk(EMESH_CHUNK_VERSION, raw({0xFF, 0xFF})), chunk(EMESH_CHUNK_VERSION, raw({0, 0x80})),
+         chunk(EMESH_CHUNK_FLAGS, raw({3})), chunk(EMESH_CHUNK_FLAGS, raw({0x80})), chunk(EMESH_CHUNK_FLAGS, raw({0xFF}))),
      "Chunk #:0x00001000, size is 0x00000002 (2)\n"
      " + 0x1000 EMESH_CHUNK_VERSION = 1\n"
      "Chunk #:0x00001000, size is 0x00000002 (2)\n"
@@ -39,7 +39,7 @@ const DumpCase geometry_cases[] = {
      " + 0x1002 EMESH_CHUNK_FLAGS = -1\n"
      "Full size is 0x00000039 (57)\n"},
     {"names_end_at_their_first_zero_byte",
-     cat(chunk(0x1001, str("abc")), chunk(0x1001, str("")), chunk(0x1001, str("ab"), str("cd"))),
+     cat(chunk(EMESH_CHUNK_MESHNAME, str("abc")), chunk(EMESH_CHUNK_MESHNAME, str("")), chunk(EMESH_CHUNK_MESHNAME, str("ab"), str("cd"))),
      "Chunk #:0x00001001, size is 0x00000004 (4)\n"
      " + 0x1001 EMESH_CHUNK_MESHNAME = abc\n"
      "Chunk #:0x00001001, size is 0x00000001 (1)\n"
@@ -48,19 +48,19 @@ const DumpCase geometry_cases[] = {
      " + 0x1001 EMESH_CHUNK_MESHNAME = ab\n"
      "Full size is 0x00000023 (35)\n"},
     {"bounding_box_in_stored_order",
-     chunk(0x1004, f32(-1), f32(-2), f32(-3), f32(1), f32(2), f32(3.25f)),
+     chunk(EMESH_CHUNK_BBOX, f32(-1), f32(-2), f32(-3), f32(1), f32(2), f32(3.25f)),
      "Chunk #:0x00001004, size is 0x00000018 (24)\n"
      " + 0x1004 EMESH_CHUNK_BBOX = (-1.000000,-2.000000,-3.000000),(1.000000,2.000000,3.250000)\n"
      "Full size is 0x00000020 (32)\n"},
     {"bounding_box_specials_print_as_glibc_prints_them",
-     chunk(0x1004, u32(0xFFC00000u), u32(0x7FC00000u), u32(0x7F800000u), u32(0xFF800000u), u32(0x80000000u),
+     chunk(EMESH_CHUNK_BBOX, u32(0xFFC00000u), u32(0x7FC00000u), u32(0x7F800000u), u32(0xFF800000u), u32(0x80000000u),
            f32(1e30f)),
      "Chunk #:0x00001004, size is 0x00000018 (24)\n"
      " + 0x1004 EMESH_CHUNK_BBOX = (-nan,nan,inf),(-inf,-0.000000,1000000015047466219876688855040.000000)\n"
      "Full size is 0x00000020 (32)\n"},
     {"vertex_count_and_reduced_vertex_lists",
-     cat(chunk(0x1005, i32(2), zeros(24)), chunk(0x1005, i32(2), zeros(28)), chunk(0x1005, i32(0)),
-         chunk(0x1005, i32(0), zeros(12))),
+     cat(chunk(EMESH_CHUNK_VERTS, i32(2), zeros(24)), chunk(EMESH_CHUNK_VERTS, i32(2), zeros(28)), chunk(EMESH_CHUNK_VERTS, i32(0)),
+         chunk(EMESH_CHUNK_VERTS, i32(0), zeros(12))),
      "Chunk #:0x00001005, size is 0x0000001C (28)\n"
      " + 0x1005 EMESH_CHUNK_VERTS: verts=2\n"
      "Chunk #:0x00001005, size is 0x00000020 (32)\n"
@@ -73,8 +73,8 @@ const DumpCase geometry_cases[] = {
      "chunk is reduced !!!!!!!!\n"
      "Full size is 0x00000070 (112)\n"},
     {"faces_print_first_values_then_second_values",
-     cat(chunk(0x1006, i32(0)),
-         chunk(0x1006, i32(2), i32(0), i32(10), i32(1), i32(11), i32(2), i32(12),
+     cat(chunk(EMESH_CHUNK_FACES, i32(0)),
+         chunk(EMESH_CHUNK_FACES, i32(2), i32(0), i32(10), i32(1), i32(11), i32(2), i32(12),
                u32(0xFFFFFFFFu), i32(-2), i32(7), i32(8), i32(9), i32(2147483647))),
      "Chunk #:0x00001006, size is 0x00000004 (4)\n"
      " + 0x1006 EMESH_CHUNK_FACES: faces=0\n"
@@ -84,7 +84,7 @@ const DumpCase geometry_cases[] = {
      "00001 f -1/7/9 (-2/8/2147483647)\n"
      "Full size is 0x00000048 (72)\n"},
     {"mesh_chunks_inside_a_member",
-     mesh_list(member(0, chunk(0x1001, str("m")), chunk(0x1005, i32(1), zeros(12)))),
+     mesh_list(member(0, chunk(EMESH_CHUNK_MESHNAME, str("m")), chunk(EMESH_CHUNK_VERTS, i32(1), zeros(12)))),
      "Chunk #:0x00000910, size is 0x0000002A (42)\n"
      "--> SubChunk #:0x00000000, size is 0x00000022 (34)\n"
      "----> SubChunk #:0x00001001, size is 0x00000002 (2)\n"
@@ -96,8 +96,8 @@ const DumpCase geometry_cases[] = {
 
 const DumpCase bad_geometry_cases[] = {
     {"fixed_fields_shorter_or_longer_than_their_payload",
-     cat(chunk(0x1000, raw({1})), chunk(0x1002), chunk(0x1004, zeros(20)), chunk(0x1000, raw({2, 0, 9})),
-         chunk(0x1004, zeros(26))),
+     cat(chunk(EMESH_CHUNK_VERSION, raw({1})), chunk(EMESH_CHUNK_FLAGS), chunk(EMESH_CHUNK_BBOX, zeros(20)), chunk(EMESH_CHUNK_VERSION, raw({2, 0, 9})),
+         chunk(EMESH_CHUNK_BBOX, zeros(26))),
      "Chunk #:0x00001000, size is 0x00000001 (1)\n"
      "OBJ parser: payload of chunk 0x1000 ends inside a field at offset 0x00000009.\n"
      "Chunk #:0x00001002, size is 0x00000000 (0)\n"
@@ -110,7 +110,7 @@ const DumpCase bad_geometry_cases[] = {
      " + 0x1004 EMESH_CHUNK_BBOX = (0.000000,0.000000,0.000000),(0.000000,0.000000,0.000000)\n"
      "Full size is 0x0000005A (90)\n"},
     {"name_without_zero_byte_or_empty",
-     cat(chunk(0x1001, text("abc")), chunk(0x1001)),
+     cat(chunk(EMESH_CHUNK_MESHNAME, text("abc")), chunk(EMESH_CHUNK_MESHNAME)),
      "Chunk #:0x00001001, size is 0x00000003 (3)\n"
      " + 0x1001 EMESH_CHUNK_MESHNAME = abc\n"
      "OBJ parser: payload of chunk 0x1001 ends inside a field at offset 0x0000000B.\n"
@@ -118,7 +118,7 @@ const DumpCase bad_geometry_cases[] = {
      "OBJ parser: payload of chunk 0x1001 ends inside a field at offset 0x00000013.\n"
      "Full size is 0x00000013 (19)\n"},
     {"vertex_payload_shorter_than_its_count_or_negative_count",
-     cat(chunk(0x1005, i32(5), zeros(12)), chunk(0x1005, i32(-1)), chunk(0x1005, i32(-1), zeros(4))),
+     cat(chunk(EMESH_CHUNK_VERTS, i32(5), zeros(12)), chunk(EMESH_CHUNK_VERTS, i32(-1)), chunk(EMESH_CHUNK_VERTS, i32(-1), zeros(4))),
      "Chunk #:0x00001005, size is 0x00000010 (16)\n"
      " + 0x1005 EMESH_CHUNK_VERTS: verts=5\n"
      "OBJ parser: payload of chunk 0x1005 ends inside a field at offset 0x00000018.\n"
@@ -129,8 +129,8 @@ const DumpCase bad_geometry_cases[] = {
      "chunk is reduced !!!!!!!!\n"
      "Full size is 0x00000034 (52)\n"},
     {"face_payload_not_the_size_of_its_count",
-     cat(chunk(0x1006, i32(1), zeros(24), raw({1, 2, 3})), chunk(0x1006, i32(3), zeros(24), zeros(5)),
-         chunk(0x1006, i32(-4), zeros(24)), chunk(0x1006, i32(0x7FFFFFFF), zeros(12))),
+     cat(chunk(EMESH_CHUNK_FACES, i32(1), zeros(24), raw({1, 2, 3})), chunk(EMESH_CHUNK_FACES, i32(3), zeros(24), zeros(5)),
+         chunk(EMESH_CHUNK_FACES, i32(-4), zeros(24)), chunk(EMESH_CHUNK_FACES, i32(0x7FFFFFFF), zeros(12))),
      "Chunk #:0x00001006, size is 0x0000001F (31)\n"
      " + 0x1006 EMESH_CHUNK_FACES: faces=1\n"
      "00000 f 0/0/0 (0/0/0)\n"
@@ -148,7 +148,7 @@ const DumpCase bad_geometry_cases[] = {
 
 const DumpCase map_cases[] = {
     {"options_and_groups",
-     cat(chunk(0x1010), chunk(0x1010, zeros(7)), chunk(0x1013, zeros(8)), chunk(0x1013, zeros(6)), chunk(0x1013)),
+     cat(chunk(EMESH_CHUNK_OPTIONS), chunk(EMESH_CHUNK_OPTIONS, zeros(7)), chunk(EMESH_CHUNK_SG, zeros(8)), chunk(EMESH_CHUNK_SG, zeros(6)), chunk(EMESH_CHUNK_SG)),
      "Chunk #:0x00001010, size is 0x00000000 (0)\n"
      " + 0x1010 EMESH_CHUNK_OPTIONS\n"
      "Chunk #:0x00001010, size is 0x00000007 (7)\n"
@@ -161,12 +161,12 @@ const DumpCase map_cases[] = {
      " + 0x1013 EMESH_CHUNK_SG: elements=0\n"
      "Full size is 0x0000003D (61)\n"},
     {"vmref_entry_sizes",
-     cat(chunk(0x1008, i32(2), vmref_entry(9, 2, 7), vmref_entry(9, 3, 8)),
-         chunk(0x1008, i32(1), vmref_entry(17, 4, 9)),
-         chunk(0x1008, i32(0), zeros(6)),
-         chunk(0x1008, i32(3), vmref_entry(25, 1, -1), vmref_entry(25, 2, -2), vmref_entry(25, 3, -3), zeros(2)),
-         chunk(0x1008, i32(2), vmref_entry(17, 5, 6), vmref_entry(17, 6, 7), zeros(6)),
-         chunk(0x1008, i32(1), vmref_entry(25, 8, 9))),
+     cat(chunk(EMESH_CHUNK_VMREFS, i32(2), vmref_entry(9, 2, 7), vmref_entry(9, 3, 8)),
+         chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9)),
+         chunk(EMESH_CHUNK_VMREFS, i32(0), zeros(6)),
+         chunk(EMESH_CHUNK_VMREFS, i32(3), vmref_entry(25, 1, -1), vmref_entry(25, 2, -2), vmref_entry(25, 3, -3), zeros(2)),
+         chunk(EMESH_CHUNK_VMREFS, i32(2), vmref_entry(17, 5, 6), vmref_entry(17, 6, 7), zeros(6)),
+         chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(25, 8, 9))),
      "Chunk #:0x00001008, size is 0x00000016 (22)\n"
      " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=2\n"
      "00000 tmap 2 ind 7\n"
@@ -192,8 +192,8 @@ const DumpCase map_cases[] = {
      "00000 tmap 8 ind 9\n"
      "Full size is 0x000000FF (255)\n"},
     {"vmrefs_that_fit_no_entry_size_are_declined",
-     cat(chunk(0x1008, i32(3), zeros(16)), chunk(0x1008, i32(0), zeros(26)), chunk(0x1008, i32(-1), zeros(9)),
-         chunk(0x1002, i8(5))),
+     cat(chunk(EMESH_CHUNK_VMREFS, i32(3), zeros(16)), chunk(EMESH_CHUNK_VMREFS, i32(0), zeros(26)), chunk(EMESH_CHUNK_VMREFS, i32(-1), zeros(9)),
+         chunk(EMESH_CHUNK_FLAGS, i8(5))),
      "Chunk #:0x00001008, size is 0x00000014 (20)\n"
      " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=3\n"
      "Chunk #:0x00001008, size is 0x0000001E (30)\n"
@@ -204,8 +204,8 @@ const DumpCase map_cases[] = {
      " + 0x1002 EMESH_CHUNK_FLAGS = 5\n"
      "Full size is 0x00000060 (96)\n"},
     {"surface_faces_by_material",
-     cat(chunk(0x1009, i16(2), str("wood"), i32(2), i32(4), i32(-5), str(""), i32(0), raw({1, 2})),
-         chunk(0x1009, raw({0xFF, 0xFF}), zeros(3))),
+     cat(chunk(EMESH_CHUNK_SFACE, i16(2), str("wood"), i32(2), i32(4), i32(-5), str(""), i32(0), raw({1, 2})),
+         chunk(EMESH_CHUNK_SFACE, raw({0xFF, 0xFF}), zeros(3))),
      "Chunk #:0x00001009, size is 0x0000001A (26)\n"
      " + 0x1009 EMESH_CHUNK_SFACE: materials=2\n"
      "material - 0 of 2\n"
@@ -220,7 +220,7 @@ const DumpCase map_cases[] = {
      " + 0x1009 EMESH_CHUNK_SFACE: materials=-1\n"
      "Full size is 0x0000002F (47)\n"},
     {"vmap_tables_third_array_after_the_first",
-     chunk(0x1012, i32(2),
+     chunk(EMESH_CHUNK_VMAPS_2, i32(2),
            vmap_header(-1, 5, 1), f32(0.5f), f32(-0.25f), i32(-3),
            vmap_header(7, -2, 1), f32(1), f32(2), i32(4), u32(0xDDDDDDDD)),
      "Chunk #:0x00001012, size is 0x0000003E (62)\n"
@@ -234,7 +234,7 @@ const DumpCase map_cases[] = {
 
 const DumpCase bad_map_cases[] = {
     {"vmrefs_and_sface_shorter_than_their_count",
-     cat(chunk(0x1008, raw({1, 0})), chunk(0x1009, raw({1})), chunk(0x1008, i32(2), vmref_entry(9, 1, 1), zeros(9))),
+     cat(chunk(EMESH_CHUNK_VMREFS, raw({1, 0})), chunk(EMESH_CHUNK_SFACE, raw({1})), chunk(EMESH_CHUNK_VMREFS, i32(2), vmref_entry(9, 1, 1), zeros(9))),
      "Chunk #:0x00001008, size is 0x00000002 (2)\n"
      "OBJ parser: payload of chunk 0x1008 ends inside a field at offset 0x0000000A.\n"
      "Chunk #:0x00001009, size is 0x00000001 (1)\n"
@@ -245,8 +245,8 @@ const DumpCase bad_map_cases[] = {
      "00001 tmap 0 ind 0\n"
      "Full size is 0x00000031 (49)\n"},
     {"sface_records_that_do_not_fit",
-     cat(chunk(0x1009, i16(1), str("m"), i32(1000), i32(1), i32(2)), chunk(0x1009, i16(3), text("runs")),
-         chunk(0x1009, i16(0x7FFF), str("a"), i32(0))),
+     cat(chunk(EMESH_CHUNK_SFACE, i16(1), str("m"), i32(1000), i32(1), i32(2)), chunk(EMESH_CHUNK_SFACE, i16(3), text("runs")),
+         chunk(EMESH_CHUNK_SFACE, i16(0x7FFF), str("a"), i32(0))),
      "Chunk #:0x00001009, size is 0x00000010 (16)\n"
      " + 0x1009 EMESH_CHUNK_SFACE: materials=1\n"
      "material - 0 of 1\n"
@@ -268,9 +268,9 @@ const DumpCase bad_map_cases[] = {
      "OBJ parser: payload of chunk 0x1009 ends inside a field at offset 0x00000036.\n"
      "Full size is 0x00000036 (54)\n"},
     {"vmap_tables_that_do_not_match_their_counts",
-     cat(chunk(0x1012, i32(1), vmap_header(0, 0, 0), zeros(5)),
-         chunk(0x1012, i32(2), vmap_header(0, 1, -6), vmap_header(0, 2, 0x7FFFFFFF), zeros(10)),
-         chunk(0x1012, i32(0x7FFFFFFF), vmap_header(0, 3, 0))),
+     cat(chunk(EMESH_CHUNK_VMAPS_2, i32(1), vmap_header(0, 0, 0), zeros(5)),
+         chunk(EMESH_CHUNK_VMAPS_2, i32(2), vmap_header(0, 1, -6), vmap_header(0, 2, 0x7FFFFFFF), zeros(10)),
+         chunk(EMESH_CHUNK_VMAPS_2, i32(0x7FFFFFFF), vmap_header(0, 3, 0))),
      "Chunk #:0x00001012, size is 0x00000018 (24)\n"
      " + 0x1012 EMESH_CHUNK_VMAPS_2: tables=1\n"
      " tmap 0 of 1, cnt = 0, unk = 0\n"
@@ -290,25 +290,25 @@ const DumpCase bad_map_cases[] = {
 // arrived is a short payload, never a "reduced" one.
 const DumpCase cut_by_file_end_cases[] = {
     {"vertex_records_cut",
-     cat(chunk_sized(0x7777, 0x16), chunk_sized(0x1005, 28, i32(2)), zeros(10)),
+     cat(chunk_sized(EOBJ_CHUNK_WRAPPER, 0x16), chunk_sized(EMESH_CHUNK_VERTS, 28, i32(2)), zeros(10)),
      "Chunk #:0x00001005, size is 0x0000001C (28)\n"
      " + 0x1005 EMESH_CHUNK_VERTS: verts=2\n"
      "OBJ parser: payload of chunk 0x1005 ends inside a field at offset 0x0000001E.\n"
      "Full size is 0x0000002C (44)\n"},
     {"bytes_after_the_vertex_records_cut",
-     cat(chunk_sized(0x1005, 16, i32(0)), zeros(4)),
+     cat(chunk_sized(EMESH_CHUNK_VERTS, 16, i32(0)), zeros(4)),
      "Chunk #:0x00001005, size is 0x00000010 (16)\n"
      " + 0x1005 EMESH_CHUNK_VERTS: verts=0\n"
      "OBJ parser: payload of chunk 0x1005 ends inside a field at offset 0x00000010.\n"
      "Full size is 0x00000018 (24)\n"},
     {"only_vmref_entry_cut",
-     cat(chunk_sized(0x7777, 0x11), chunk_sized(0x1008, 21, i32(1)), zeros(5)),
+     cat(chunk_sized(EOBJ_CHUNK_WRAPPER, 0x11), chunk_sized(EMESH_CHUNK_VMREFS, 21, i32(1)), zeros(5)),
      "Chunk #:0x00001008, size is 0x00000015 (21)\n"
      " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
      "OBJ parser: payload of chunk 0x1008 ends inside a field at offset 0x00000019.\n"
      "Full size is 0x00000025 (37)\n"},
     {"second_vmref_entry_cut",
-     cat(chunk_sized(0x1008, 38, i32(2), vmref_entry(17, 4, 9), zeros(3))),
+     cat(chunk_sized(EMESH_CHUNK_VMREFS, 38, i32(2), vmref_entry(17, 4, 9), zeros(3))),
      "Chunk #:0x00001008, size is 0x00000026 (38)\n"
      " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=2\n"
      "00000 tmap 4 ind 9\n"
@@ -319,7 +319,7 @@ const DumpCase cut_by_file_end_cases[] = {
 // A size of 2 GiB or more is a byte count like any other, never a negative one.
 const DumpCase two_gib_size_cases[] = {
     {"vmref_entry_size_from_the_unsigned_size",
-     chunk_sized(0x1008, 0x80000006u, i32(85899346), vmref_entry(25, 1, 2), vmref_entry(25, 3, 4), zeros(10)),
+     chunk_sized(EMESH_CHUNK_VMREFS, 0x80000006u, i32(85899346), vmref_entry(25, 1, 2), vmref_entry(25, 3, 4), zeros(10)),
      "Chunk #:0x00001008, size is 0x80000006 (2147483654)\n"
      " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=85899346\n"
      "00000 tmap 1 ind 2\n"
@@ -327,7 +327,7 @@ const DumpCase two_gib_size_cases[] = {
      "OBJ parser: payload of chunk 0x1008 ends inside a field at offset 0x00000048.\n"
      "Full size is 0x8000000E (2147483662)\n"},
     {"sg_elements_from_the_unsigned_size",
-     chunk_sized(0x1013, 0xFFFFFFFCu, zeros(4)),
+     chunk_sized(EMESH_CHUNK_SG, 0xFFFFFFFCu, zeros(4)),
      "Chunk #:0x00001013, size is 0xFFFFFFFC (4294967292)\n"
      " + 0x1013 EMESH_CHUNK_SG: elements=1073741823\n"
      "Full size is 0x00000004 (4)\n"},
@@ -355,7 +355,7 @@ TEST(MeshChunks, IndexPaddingEndsAtOneHundredThousand)
         expected += line;
     }
     expected += "Full size is 0x00249F24 (2400036)\n";
-    DumpRun run = run_object_dump(chunk(0x1006, payload));
+    DumpRun run = run_object_dump(chunk(EMESH_CHUNK_FACES, payload));
     // Compared without a diff of two 4 MB texts: the first difference is enough.
     auto differs = std::mismatch(expected.begin(), expected.end(), run.output.begin(), run.output.end());
     EXPECT_TRUE(run.output == expected) << "first difference at byte " << (differs.first - expected.begin());

@@ -15,7 +15,7 @@ const DumpCase walk_cases[] = {
      "----> SubChunk #:0x00000005, size is 0x0000000E (14)\n"
      "Full size is 0x00000030 (48)\n"},
     {"object_wrapper_id_is_an_ordinary_chunk",
-     cat(chunk(0x7777, chunk(2, zeros(4))), chunk(0)),
+     cat(chunk(EOBJ_CHUNK_WRAPPER, chunk(2, zeros(4))), chunk(0)),
      "Chunk #:0x00007777, size is 0x0000000C (12)\n"
      "Chunk #:0x00000000, size is 0x00000000 (0)\n"
      "Full size is 0x0000001C (28)\n"},

@@ -13,7 +13,7 @@ const DumpCase walk_cases[] = {
     {"wrapper_header_only", wrapper(), "Full size is 0x00000008 (8)\n"},
     {"wrapper_id_and_two_bytes", raw({0x77, 0x77, 0, 0, 1, 2}), "Full size is 0x00000008 (8)\n"},
     {"consistent_file_with_wrapper",
-     wrapper(chunk(0x0900, i16(-1)), mesh_list(member(0, chunk(0x1234, zeros(14))))),
+     wrapper(chunk(EOBJ_CHUNK_VERSION, i16(-1)), mesh_list(member(0, chunk(0x1234, zeros(14))))),
      "Chunk #:0x00000900, size is 0x00000002 (2)\n"
      " * 0x0900 EOBJ_CHUNK_VERSION = -1\n"
      "Chunk #:0x00000910, size is 0x0000001E (30)\n"
@@ -22,7 +22,7 @@ const DumpCase walk_cases[] = {
      " + 0x1234 EOBJ_CHUNK_??? = 14\n"
      "Full size is 0x00000038 (56)\n"},
     {"no_wrapper_lacks_its_8_bytes",
-     cat(chunk(0x0900, i16(1)), mesh_list(member(0, chunk(0x1234, zeros(14))))),
+     cat(chunk(EOBJ_CHUNK_VERSION, i16(1)), mesh_list(member(0, chunk(0x1234, zeros(14))))),
      "Chunk #:0x00000900, size is 0x00000002 (2)\n"
      " * 0x0900 EOBJ_CHUNK_VERSION = 1\n"
      "Chunk #:0x00000910, size is 0x0000001E (30)\n"
@@ -31,14 +31,14 @@ const DumpCase walk_cases[] = {
      " + 0x1234 EOBJ_CHUNK_??? = 14\n"
      "Full size is 0x00000030 (48)\n"},
     {"wrapper_size_is_never_read",
-     cat(chunk_sized(0x7777, 1, chunk(0x0900, i16(1))), chunk(0x0903, i32(2))),
+     cat(chunk_sized(EOBJ_CHUNK_WRAPPER, 1, chunk(EOBJ_CHUNK_VERSION, i16(1))), chunk(EOBJ_CHUNK_FLAGS, i32(2))),
      "Chunk #:0x00000900, size is 0x00000002 (2)\n"
      " * 0x0900 EOBJ_CHUNK_VERSION = 1\n"
      "Chunk #:0x00000903, size is 0x00000004 (4)\n"
      " * 0x0903 EOBJ_CHUNK_FLAGS = 2\n"
      "Full size is 0x0000001E (30)\n"},
     {"wrapper_later_is_stepped_into_in_place",
-     cat(chunk(0x0911), u32(0x7777), u32(999), chunk(0x0903, i32(5))),
+     cat(chunk(EOBJ_CHUNK_0911), u32(0x7777), u32(999), chunk(EOBJ_CHUNK_FLAGS, i32(5))),
      "Chunk #:0x00000911, size is 0x00000000 (0)\n"
      " * 0x0911 EOBJ_CHUNK_0911\n"
      "Chunk #:0x00000903, size is 0x00000004 (4)\n"
@@ -46,7 +46,7 @@ const DumpCase walk_cases[] = {
      "Full size is 0x0000001C (28)\n"},
     {"unknown_ids_are_labelled_and_skipped",
      cat(chunk(7, zeros(3)), chunk(0x12345), chunk(0x1003, zeros(2)), chunk(0x80000000u),
-         chunk(0x0903, i32(1))),
+         chunk(EOBJ_CHUNK_FLAGS, i32(1))),
      "Chunk #:0x00000007, size is 0x00000003 (3)\n"
      " + 0x0007 EOBJ_CHUNK_??? = 3\n"
      "Chunk #:0x00012345, size is 0x00000000 (0)\n"
@@ -59,15 +59,15 @@ const DumpCase walk_cases[] = {
      " * 0x0903 EOBJ_CHUNK_FLAGS = 1\n"
      "Full size is 0x00000031 (49)\n"},
     {"last_unknown_payload_cut_short_counts_in_full",
-     cat(chunk(0x0911), chunk_sized(0x1234, 0xFFFFFFFFu, zeros(4))),
+     cat(chunk(EOBJ_CHUNK_0911), chunk_sized(0x1234, 0xFFFFFFFFu, zeros(4))),
      "Chunk #:0x00000911, size is 0x00000000 (0)\n"
      " * 0x0911 EOBJ_CHUNK_0911\n"
      "Chunk #:0x00001234, size is 0xFFFFFFFF (4294967295)\n"
      " + 0x1234 EOBJ_CHUNK_??? = -1\n"
      "Full size is 0x0000000F (15)\n"},
     {"members_0_1_2_are_all_walked",
-     mesh_list(member(0, chunk(0x0925, i8(0))), member(1, chunk(0x0925, i8(1))),
-               member(2, chunk(0x0925, i8(2)))),
+     mesh_list(member(0, chunk(EOBJ_CHUNK_LOD_REF, i8(0))), member(1, chunk(EOBJ_CHUNK_LOD_REF, i8(1))),
+               member(2, chunk(EOBJ_CHUNK_LOD_REF, i8(2)))),
      "Chunk #:0x00000910, size is 0x00000033 (51)\n"
      "--> SubChunk #:0x00000000, size is 0x00000009 (9)\n"
      "----> SubChunk #:0x00000925, size is 0x00000001 (1)\n"
@@ -80,14 +80,14 @@ const DumpCase walk_cases[] = {
      " * 0x0925 EOBJ_CHUNK_LOD_REF = 2\n"
      "Full size is 0x0000003B (59)\n"},
     {"members_1_2_are_skipped",
-     mesh_list(member(1, chunk(0x0925, i8(1))), member(2, chunk(0x0925, i8(2)))),
+     mesh_list(member(1, chunk(EOBJ_CHUNK_LOD_REF, i8(1))), member(2, chunk(EOBJ_CHUNK_LOD_REF, i8(2)))),
      "Chunk #:0x00000910, size is 0x00000022 (34)\n"
      "--> SubChunk #:0x00000001, size is 0x00000009 (9)\n"
      "--> SubChunk #:0x00000002, size is 0x00000009 (9)\n"
      "Full size is 0x0000002A (42)\n"},
     {"members_0_2_1_skip_the_2",
-     mesh_list(member(0, chunk(0x0925, i8(0))), member(2, chunk(0x0925, i8(2))),
-               member(1, chunk(0x0925, i8(1)))),
+     mesh_list(member(0, chunk(EOBJ_CHUNK_LOD_REF, i8(0))), member(2, chunk(EOBJ_CHUNK_LOD_REF, i8(2))),
+               member(1, chunk(EOBJ_CHUNK_LOD_REF, i8(1)))),
      "Chunk #:0x00000910, size is 0x00000033 (51)\n"
      "--> SubChunk #:0x00000000, size is 0x00000009 (9)\n"
      "----> SubChunk #:0x00000925, size is 0x00000001 (1)\n"
@@ -98,8 +98,8 @@ const DumpCase walk_cases[] = {
      " * 0x0925 EOBJ_CHUNK_LOD_REF = 1\n"
      "Full size is 0x0000003B (59)\n"},
     {"second_list_continues_the_numbering",
-     cat(mesh_list(member(0, chunk(0x0925, i8(0))), member(1, chunk(0x0925, i8(1)))),
-         mesh_list(member(0, chunk(0x0925, i8(0))), member(1, chunk(0x0925, i8(1))))),
+     cat(mesh_list(member(0, chunk(EOBJ_CHUNK_LOD_REF, i8(0))), member(1, chunk(EOBJ_CHUNK_LOD_REF, i8(1)))),
+         mesh_list(member(0, chunk(EOBJ_CHUNK_LOD_REF, i8(0))), member(1, chunk(EOBJ_CHUNK_LOD_REF, i8(1))))),
      "Chunk #:0x00000910, size is 0x00000022 (34)\n"
      "--> SubChunk #:0x00000000, size is 0x00000009 (9)\n"
      "----> SubChunk #:0x00000925, size is 0x00000001 (1)\n"
@@ -112,7 +112,7 @@ const DumpCase walk_cases[] = {
      "--> SubChunk #:0x00000001, size is 0x00000009 (9)\n"
      "Full size is 0x00000054 (84)\n"},
     {"walker_ids_inside_a_member_are_ordinary_chunks",
-     mesh_list(member(0, chunk(0x0910, zeros(3)), chunk(0x7777), chunk(0x0903, i32(-7)))),
+     mesh_list(member(0, chunk(EOBJ_CHUNK_MESH_LIST, zeros(3)), chunk(EOBJ_CHUNK_WRAPPER), chunk(EOBJ_CHUNK_FLAGS, i32(-7)))),
      "Chunk #:0x00000910, size is 0x00000027 (39)\n"
      "--> SubChunk #:0x00000000, size is 0x0000001F (31)\n"
      "----> SubChunk #:0x00000910, size is 0x00000003 (3)\n"
@@ -123,7 +123,7 @@ const DumpCase walk_cases[] = {
      " * 0x0903 EOBJ_CHUNK_FLAGS = -7\n"
      "Full size is 0x0000002F (47)\n"},
     {"empty_list_and_empty_member_hold_nothing",
-     cat(mesh_list(), mesh_list(member(0), member(1, chunk(0x0925, i8(3))))),
+     cat(mesh_list(), mesh_list(member(0), member(1, chunk(EOBJ_CHUNK_LOD_REF, i8(3))))),
      "Chunk #:0x00000910, size is 0x00000000 (0)\n"
      "Chunk #:0x00000910, size is 0x00000019 (25)\n"
      "--> SubChunk #:0x00000000, size is 0x00000000 (0)\n"
@@ -135,7 +135,7 @@ const DumpCase walk_cases[] = {
 
 const DumpCase early_stop_cases[] = {
     {"file_ends_inside_a_chunk_header",
-     cat(chunk(0x0900, i16(1)), u32(0x0903), raw({1, 2})),
+     cat(chunk(EOBJ_CHUNK_VERSION, i16(1)), u32(0x0903), raw({1, 2})),
      "Chunk #:0x00000900, size is 0x00000002 (2)\n"
      " * 0x0900 EOBJ_CHUNK_VERSION = 1\n"
      "OBJ parser: file ends inside the header of the chunk at offset 0x0000000A.\n"
@@ -144,20 +144,20 @@ const DumpCase early_stop_cases[] = {
      "OBJ parser: file ends inside the header of the chunk at offset 0x00000000.\n"
      "Full size is 0x00000000 (0)\n"},
     {"file_ends_where_a_member_should_start",
-     chunk_sized(0x0910, 40, member(0, chunk(0x0900, i16(2)))),
+     chunk_sized(EOBJ_CHUNK_MESH_LIST, 40, member(0, chunk(EOBJ_CHUNK_VERSION, i16(2)))),
      "Chunk #:0x00000910, size is 0x00000028 (40)\n"
      "--> SubChunk #:0x00000000, size is 0x0000000A (10)\n"
      "----> SubChunk #:0x00000900, size is 0x00000002 (2)\n"
      " * 0x0900 EOBJ_CHUNK_VERSION = 2\n"
      "OBJ parser: file ends inside the mesh list at offset 0x0000001A.\n"
      "Full size is 0x00000030 (48)\n"},
-    {"file_ends_inside_a_skipped_member", chunk_sized(0x0910, 30, chunk_sized(5, 22, raw({1, 2, 3}))),
+    {"file_ends_inside_a_skipped_member", chunk_sized(EOBJ_CHUNK_MESH_LIST, 30, chunk_sized(5, 22, raw({1, 2, 3}))),
      "Chunk #:0x00000910, size is 0x0000001E (30)\n"
      "--> SubChunk #:0x00000005, size is 0x00000016 (22)\n"
      "OBJ parser: file ends inside the mesh list at offset 0x00000013.\n"
      "Full size is 0x00000026 (38)\n"},
     {"file_ends_inside_a_walked_member",
-     chunk_sized(0x0910, 30, chunk_sized(0, 22, chunk(0x0925, i8(1)))),
+     chunk_sized(EOBJ_CHUNK_MESH_LIST, 30, chunk_sized(0, 22, chunk(EOBJ_CHUNK_LOD_REF, i8(1)))),
      "Chunk #:0x00000910, size is 0x0000001E (30)\n"
      "--> SubChunk #:0x00000000, size is 0x00000016 (22)\n"
      "----> SubChunk #:0x00000925, size is 0x00000001 (1)\n"
@@ -165,13 +165,13 @@ const DumpCase early_stop_cases[] = {
      "OBJ parser: file ends inside member 0 at offset 0x00000019.\n"
      "Full size is 0x00000026 (38)\n"},
     {"member_runs_past_its_list",
-     cat(chunk_sized(0x0910, 18, chunk_sized(0, 20, chunk(0x0900, i16(2)))), chunk(0x0911)),
+     cat(chunk_sized(EOBJ_CHUNK_MESH_LIST, 18, chunk_sized(0, 20, chunk(EOBJ_CHUNK_VERSION, i16(2)))), chunk(EOBJ_CHUNK_0911)),
      "Chunk #:0x00000910, size is 0x00000012 (18)\n"
      "--> SubChunk #:0x00000000, size is 0x00000014 (20)\n"
      "OBJ parser: member 0 runs past the end of its mesh list at offset 0x00000008.\n"
      "Full size is 0x0000001A (26)\n"},
     {"inner_chunk_runs_past_its_member",
-     mesh_list(chunk_sized(0, 10, chunk_sized(0x0900, 4, i16(2)))),
+     mesh_list(chunk_sized(0, 10, chunk_sized(EOBJ_CHUNK_VERSION, 4, i16(2)))),
      "Chunk #:0x00000910, size is 0x00000012 (18)\n"
      "--> SubChunk #:0x00000000, size is 0x0000000A (10)\n"
      "----> SubChunk #:0x00000900, size is 0x00000004 (4)\n"

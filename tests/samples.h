@@ -7,40 +7,40 @@
 
 inline Bytes sample_mesh(const std::string& name)
 {
-    return cat(chunk(0x1000, i16(0x11)),
-               chunk(0x1001, str(name)),
-               chunk(0x1002, i8(1)),
-               chunk(0x1004, f32(-1), f32(0), f32(-1), f32(1), f32(2), f32(1)),
-               chunk(0x1005, i32(3), f32(-1), f32(0), f32(-1), f32(1), f32(0), f32(-1), f32(0), f32(2), f32(1)),
-               chunk(0x1006, i32(1), i32(0), i32(0), i32(1), i32(1), i32(2), i32(2)),
-               chunk(0x1008, i32(1), u8(0), i32(0), i32(0)),
-               chunk(0x1009, i16(1), str("wood"), i32(1), i32(0)),
-               chunk(0x1010, u32(0), u32(0)),
-               chunk(0x1012, i32(1),
+    return cat(chunk(EMESH_CHUNK_VERSION, i16(0x11)),
+               chunk(EMESH_CHUNK_MESHNAME, str(name)),
+               chunk(EMESH_CHUNK_FLAGS, i8(1)),
+               chunk(EMESH_CHUNK_BBOX, f32(-1), f32(0), f32(-1), f32(1), f32(2), f32(1)),
+               chunk(EMESH_CHUNK_VERTS, i32(3), f32(-1), f32(0), f32(-1), f32(1), f32(0), f32(-1), f32(0), f32(2), f32(1)),
+               chunk(EMESH_CHUNK_FACES, i32(1), i32(0), i32(0), i32(1), i32(1), i32(2), i32(2)),
+               chunk(EMESH_CHUNK_VMREFS, i32(1), u8(0), i32(0), i32(0)),
+               chunk(EMESH_CHUNK_SFACE, i16(1), str("wood"), i32(1), i32(0)),
+               chunk(EMESH_CHUNK_OPTIONS, u32(0), u32(0)),
+               chunk(EMESH_CHUNK_VMAPS_2, i32(1),
                      zeros(8), i8(0), i16(0), i32(3),             // table 0: header,
                      f32(0), f32(0), f32(1), f32(0), f32(0.5f), f32(1), // uv pairs,
                      i32(0), i32(1), i32(2)),                    // unk0 values
-               chunk(0x1013, u32(0)));
+               chunk(EMESH_CHUNK_SG, u32(0)));
 }
 
 inline Bytes sample_object()
 {
-    return wrapper(chunk(0x0900, i16(0x10)),
-                   chunk(0x0903, i32(0)),
-                   chunk(0x0907, i32(1), str("wood"), str("default"), str("def_shaders\\def_vertex"),
+    return wrapper(chunk(EOBJ_CHUNK_VERSION, i16(0x10)),
+                   chunk(EOBJ_CHUNK_FLAGS, i32(0)),
+                   chunk(EOBJ_CHUNK_SURFACES_2, i32(1), str("wood"), str("default"), str("def_shaders\\def_vertex"),
                          str("default"), str("tex\\wood"), str(""), u32(0), u32(1), u32(0)),
-                   chunk(0x0911, zeros(4)),
-                   chunk(0x0912, str("sample object")),
+                   chunk(EOBJ_CHUNK_0911, zeros(4)),
+                   chunk(EOBJ_CHUNK_USERDATA, str("sample object")),
                    mesh_list(member(0, sample_mesh("wedge"))),
                    mesh_list(member(1, sample_mesh("wedge_lod"))),
-                   chunk(0x0922, str("builder"), u32(0x4B9C8A00), u32(0), str("builder"), u32(0x4B9C8A00)),
-                   chunk(0x0925, i8(0)));
+                   chunk(EOBJ_CHUNK_REVISION, str("builder"), u32(0x4B9C8A00), u32(0), str("builder"), u32(0x4B9C8A00)),
+                   chunk(EOBJ_CHUNK_LOD_REF, i8(0)));
 }
 
 inline Bytes sample_model()
 {
     return cat(chunk(1, u32(4)),
-               chunk(0x7777, zeros(16)),
+               chunk(EOBJ_CHUNK_WRAPPER, zeros(16)),
                child_list(member(0, chunk(1, u32(4)), chunk(3, zeros(12))),
                           member(1, chunk(1, u32(4)))),
                chunk(0x12, zeros(6)));

@@ -17,7 +17,9 @@ void hand_on(const char* bytes, size_t n)
         output.failed = true;
 }
 
-void copy_in(const char* bytes, size_t n)
+} // namespace
+
+void append_bytes(const char* bytes, size_t n)
 {
     while (n > 0) {
         const size_t step = std::min(n, output_block - output.used);
@@ -29,8 +31,6 @@ void copy_in(const char* bytes, size_t n)
             write_block();
     }
 }
-
-} // namespace
 
 void open_output()
 {
@@ -66,18 +66,13 @@ void print_bytes(const char* bytes, size_t n)
 #ifdef _WIN32
     while (const char* line_feed = static_cast<const char*>(std::memchr(bytes, '\n', n))) {
         const size_t run = static_cast<size_t>(line_feed - bytes);
-        copy_in(bytes, run);
+        append_bytes(bytes, run);
         end_line();
         bytes += run + 1;
         n -= run + 1;
     }
 #endif
-    copy_in(bytes, n);
-}
-
-void print_long_text(Text text)
-{
-    copy_in(text.bytes, text.length);
+    append_bytes(bytes, n);
 }
 
 void print_output_failure(const char* parser)

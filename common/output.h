@@ -9,7 +9,8 @@
 // A field is a string literal or other text of the program's own ("%s"), an
 // int32_t or anything narrower that widens to it ("%d"), a uint32_t ("%u"), a
 // float ("%f" of the float widened to double), hex(value, digits) ("%04X",
-// "%08X", "%08llX") or int_5(value) ("%05d").
+// "%08X", "%08llX") or int_5(value) ("%05d"). A char and a char array that is
+// not a literal are not fields: they do not compile.
 #pragma once
 
 #include "field_format.h"
@@ -24,7 +25,16 @@ struct Hex {
     uint64_t value;
     int digits;
 };
-inline Hex hex(uint64_t value, int digits) { return Hex{value, digits}; }
+
+// "%0<digits>X" of `value` as its own type prints it: a negative int32_t
+// shows its 8 digits, as printf's "%X" of an int does, not 16.
+template <class T>
+Hex hex(T value, int digits)
+{
+    static_assert(std::is_integral<T>::value && !std::is_same<T, bool>::value && !std::is_same<T, char>::value,
+                  "hex() prints an integer");
+    return Hex{static_cast<std::make_unsigned_t<T>>(value), digits};
+}
 
 struct Int5 {
     int32_t value;
@@ -64,6 +74,9 @@ bool finish_output();
 // text does.
 void print_bytes(const char* bytes, size_t n);
 
+// Bytes of the program's own, of any length, in as many blocks as they fill.
+void append_bytes(const char* bytes, size_t n);
+
 // The one line a dumper writes to standard error, when standard output is
 // what failed.
 void print_output_failure(const char* parser);
@@ -76,32 +89,51 @@ struct Text {
     Text(const char* text) : bytes(text), length(std::strlen(text)) {}
 };
 
-// How many bytes a field can take at most, and the field written at `at`. A
-// literal's length is known where it is written, so copying it costs no call.
+// Each kind of field: the most bytes it can take, and its writer, which
+// writes it at `at` and returns its end.
+
+// A string literal: its length is known where it is written, so copying it
+// costs no call.
 template <size_t N>
 size_t field_bound(const char (&)[N]) { return N - 1; }
-inline size_t field_bound(Text text) { return text.length; }
-inline size_t field_bound(int32_t) { return 11; }
-inline size_t field_bound(uint32_t) { return 10; }
-inline size_t field_bound(float) { return max_field; }
-inline size_t field_bound(Hex) { return 16; }
-inline size_t field_bound(Int5) { return 11; }
-
 template <size_t N>
 char* write_field(char* at, const char (&text)[N])
 {
     std::memcpy(at, text, N - 1);
     return at + N - 1;
 }
+
+// Not fields: a char array that is not a literal, whose bytes after its zero
+// byte would print too, and a char, which would print as a number.
+template <size_t N>
+size_t field_bound(char (&)[N]) = delete;
+size_t field_bound(char) = delete;
+
+inline size_t field_bound(Text text) { return text.length; }
 inline char* write_field(char* at, Text text)
 {
     std::memcpy(at, text.bytes, text.length);
     return at + text.length;
 }
+
+// "%d"
+inline size_t field_bound(int32_t) { return 11; }
 inline char* write_field(char* at, int32_t value) { return format_int(at, value); }
+
+// "%u"
+inline size_t field_bound(uint32_t) { return 10; }
 inline char* write_field(char* at, uint32_t value) { return format_uint(at, value); }
+
+// "%f" of the float widened to double
+inline size_t field_bound(float) { return max_field; }
 inline char* write_field(char* at, float value) { return format_float(at, value); }
+
+// "%04X", "%08X", "%08llX"
+inline size_t field_bound(Hex) { return 16; }
 inline char* write_field(char* at, Hex field) { return format_hex(at, field.value, field.digits); }
+
+// "%05d"
+inline size_t field_bound(Int5) { return 11; }
 inline char* write_field(char* at, Int5 field) { return format_int_5(at, field.value); }
 
 inline char* write_line_end(char* at)
@@ -116,33 +148,33 @@ inline char* write_line_end(char* at)
 #endif
 }
 
-// A text of the program's own too long for the room past the block.
-void print_long_text(Text text);
-
-template <class... Fields>
-void print_fields_then(bool line_end, const Fields&... fields);
-
+// A field of a line too long for the room past the block: a text is copied
+// in as it is, any other field is formatted on its own first.
 template <class Field>
-void print_one_field(const Field& field)
+void append_field(const Field& field)
 {
     if constexpr (std::is_convertible<const Field&, Text>::value) {
         const Text text(field);
-        if (text.length + 2 > line_room)
-            return print_long_text(text);
+        append_bytes(text.bytes, text.length);
+    } else {
+        char formatted[max_field];
+        append_bytes(formatted, static_cast<size_t>(write_field(formatted, field) - formatted));
     }
-    print_fields_then(false, field);
 }
 
-// Writes the fields, and the line end when `line_end`, in one go when they
-// fit in the room past the block, or else field by field.
+// Writes the fields, and the line end when `line_end`. A line that fits in
+// the room past the block, which is nearly every line, is written straight
+// into the block after one check; a longer one goes field by field.
 template <class... Fields>
-void print_fields_then(bool line_end, const Fields&... fields)
+void print_fields_then(bool line_end, Fields&&... fields)
 {
     const size_t bound = (field_bound(fields) + ... + 2);
     if (bound > line_room) {
-        (print_one_field(fields), ...);
-        if (line_end)
-            print_fields_then(true);
+        (append_field(fields), ...);
+        if (line_end) {
+            char end[2];
+            append_bytes(end, static_cast<size_t>(write_line_end(end) - end));
+        }
         return;
     }
     char* at = output.bytes + output.used;
@@ -155,14 +187,14 @@ void print_fields_then(bool line_end, const Fields&... fields)
 }
 
 template <class... Fields>
-void print_line(const Fields&... fields)
+void print_line(Fields&&... fields)
 {
     print_fields_then(true, fields...);
 }
 
 // Fields without a line end: a label before a string of the payload.
 template <class... Fields>
-void print_fields(const Fields&... fields)
+void print_fields(Fields&&... fields)
 {
     print_fields_then(false, fields...);
 }

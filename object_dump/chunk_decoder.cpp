@@ -224,7 +224,7 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
         print_line(" + 0x1013 EMESH_CHUNK_SG: elements=", static_cast<int32_t>(p.size / 4));
         break;
     default:
-        print_line(" + 0x", hex(static_cast<uint32_t>(id), 4), " EOBJ_CHUNK_??? = ", size);
+        print_line(" + 0x", hex(id, 4), " EOBJ_CHUNK_??? = ", size);
         return 0;
     }
     finish_payload(p, id);

@@ -166,7 +166,7 @@ void finish_payload(Payload& p, int32_t id)
 {
     skip(*p.in, p.size - p.pulled);
     if (p.ran_out)
-        print_line("OBJ parser: payload of chunk 0x", hex(static_cast<uint32_t>(id), 4),
+        print_line("OBJ parser: payload of chunk 0x", hex(id, 4),
                    " ends inside a field at offset 0x", hex(p.in->offset, 8), ".");
 }
 

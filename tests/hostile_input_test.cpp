@@ -1,10 +1,14 @@
 // Files made to hurt: sizes and counts that claim gigabytes, files cut at
 // every byte, and output that cannot be written.
+#include "in_process.h"
+#include "model_walk.h"
+#include "object_walk.h"
 #include "run_dump.h"
 #include "samples.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <string>
@@ -74,24 +78,42 @@ TEST(HostileInput, GigabyteClaimsEndPromptlyInLittleMemory)
     }
 }
 
-// Cut anywhere, a file still ends its walk with the full-size line.
-TEST(HostileInput, EveryTruncationEndsWithTheFullSizeLine)
+bool is_header_line(const std::string& line)
 {
-#ifdef DUMPERS_WINDOWS_TARGET
-    GTEST_SKIP() << "a thousand wine starts; the walk is the same code on both platforms";
-#endif
+    return line.rfind("Chunk #:", 0) == 0 || line.rfind("--> SubChunk", 0) == 0 || line.rfind("----> SubChunk", 0) == 0;
+}
+
+std::vector<std::string> header_lines(const std::string& text)
+{
+    std::vector<std::string> headers;
+    for (const std::string& line : lines_of(text))
+        if (is_header_line(line))
+            headers.push_back(line);
+    return headers;
+}
+
+// Cut anywhere, a file prints the headers of the whole file up to where the
+// cut falls, none that it does not hold, and ends with the full-size line.
+TEST(HostileInput, EveryCutPrintsAPrefixOfTheWholeFilesHeadersThenTheFullSize)
+{
     struct Sample {
-        const char* program;
+        const char* name;
+        void (*walk)(ChunkStream&);
         Bytes file;
     };
-    for (const Sample& sample : {Sample{OBJECT_DUMP_EXE, sample_object()}, Sample{MODEL_DUMP_EXE, sample_model()}}) {
+    for (const Sample& sample : {Sample{"object", walk_object_file, sample_object()},
+                                 Sample{"model", walk_model_file, sample_model()}}) {
+        const std::vector<std::string> whole = header_lines(walk_in_process(sample.walk, sample.file));
         for (size_t length = 0; length <= sample.file.size(); ++length) {
-            Bytes cut(sample.file.begin(), sample.file.begin() + static_cast<std::ptrdiff_t>(length));
-            DumpRun run = run_program(sample.program, {write_temp_file("cut", cut)});
-            ASSERT_EQ(run.status, 0) << sample.program << " cut at " << length;
-            ASSERT_EQ(run.errors, "") << sample.program << " cut at " << length;
-            size_t last_line = run.output.rfind('\n', run.output.size() - 2) + 1;
-            ASSERT_EQ(run.output.compare(last_line, 13, "Full size is "), 0) << sample.program << " cut at " << length;
+            const Bytes cut(sample.file.begin(), sample.file.begin() + static_cast<std::ptrdiff_t>(length));
+            const std::string text = walk_in_process(sample.walk, cut);
+            const std::vector<std::string> headers = header_lines(text);
+            ASSERT_LE(headers.size(), whole.size()) << sample.name << " cut at " << length;
+            ASSERT_TRUE(std::equal(headers.begin(), headers.end(), whole.begin()))
+                << sample.name << " cut at " << length << ":\n" << text;
+            const std::vector<std::string> lines = lines_of(text);
+            ASSERT_FALSE(lines.empty()) << sample.name << " cut at " << length;
+            ASSERT_EQ(lines.back().rfind("Full size is ", 0), 0u) << sample.name << " cut at " << length;
         }
     }
 }

@@ -1,0 +1,48 @@
+// The walkers run inside the test process, over bytes in memory, through the
+// same stream and writer the programs use: for sweeps of thousands of files,
+// where starting a program for each would take most of the suite's time.
+#pragma once
+
+#include "chunk_stream.h"
+#include "fixture.h"
+
+#include <string>
+#include <vector>
+
+// Everything `print` wrote through the writer.
+template <class Print>
+std::string printed_by(Print print);
+
+// What `walk` prints for a file that holds `file`, banner aside.
+std::string walk_in_process(void (*walk)(ChunkStream&), const Bytes& file);
+
+std::vector<std::string> lines_of(const std::string& text);
+
+#include "output.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+template <class Print>
+std::string printed_by(Print print)
+{
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&bytes, &size);
+    if (!memory)
+        throw std::runtime_error("cannot open a memory stream");
+    FILE* const before = output.file;
+    output.file = memory;
+    output.used = 0;
+    output.failed = false;
+    print();
+    const bool written = finish_output();
+    output.file = before;
+    std::fclose(memory);
+    std::string text(bytes, size);
+    std::free(bytes);
+    if (!written)
+        throw std::runtime_error("the memory stream failed");
+    return text;
+}

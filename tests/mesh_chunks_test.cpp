@@ -22,22 +22,25 @@ Bytes vmap_header(int8_t unk, int16_t tmap, int32_t cnt)
 }
 
 const DumpCase geometry_cases[] = {
-    {"version_and_flags_widen_with_their_sign",
-     cat(chunk(EMESH_CHUNK_VERSION, raw({1, 0})), chunk(EMESH_CHUNK_VERSION, raw({0xFF, 0xFF})), chunk(EMESH_CHUNK_VERSION, raw({0, 0x80})),
-         chunk(EMESH_CHUNK_FLAGS, raw({3})), chunk(EMESH_CHUNK_FLAGS, raw({0x80})), chunk(EMESH_CHUNK_FLAGS, raw({0xFF}))),
+    {"mesh_version_widens_with_its_sign",
+     cat(chunk(EMESH_CHUNK_VERSION, raw({1, 0})), chunk(EMESH_CHUNK_VERSION, raw({0xFF, 0xFF})),
+         chunk(EMESH_CHUNK_VERSION, raw({0, 0x80}))),
      "Chunk #:0x00001000, size is 0x00000002 (2)\n"
      " + 0x1000 EMESH_CHUNK_VERSION = 1\n"
      "Chunk #:0x00001000, size is 0x00000002 (2)\n"
      " + 0x1000 EMESH_CHUNK_VERSION = -1\n"
      "Chunk #:0x00001000, size is 0x00000002 (2)\n"
      " + 0x1000 EMESH_CHUNK_VERSION = -32768\n"
+     "Full size is 0x0000001E (30)\n"},
+    {"mesh_flags_widen_with_their_sign",
+     cat(chunk(EMESH_CHUNK_FLAGS, raw({3})), chunk(EMESH_CHUNK_FLAGS, raw({0x80})), chunk(EMESH_CHUNK_FLAGS, raw({0xFF}))),
      "Chunk #:0x00001002, size is 0x00000001 (1)\n"
      " + 0x1002 EMESH_CHUNK_FLAGS = 3\n"
      "Chunk #:0x00001002, size is 0x00000001 (1)\n"
      " + 0x1002 EMESH_CHUNK_FLAGS = -128\n"
      "Chunk #:0x00001002, size is 0x00000001 (1)\n"
      " + 0x1002 EMESH_CHUNK_FLAGS = -1\n"
-     "Full size is 0x00000039 (57)\n"},
+     "Full size is 0x0000001B (27)\n"},
     {"names_end_at_their_first_zero_byte",
      cat(chunk(EMESH_CHUNK_MESHNAME, str("abc")), chunk(EMESH_CHUNK_MESHNAME, str("")), chunk(EMESH_CHUNK_MESHNAME, str("ab"), str("cd"))),
      "Chunk #:0x00001001, size is 0x00000004 (4)\n"
@@ -58,20 +61,22 @@ const DumpCase geometry_cases[] = {
      "Chunk #:0x00001004, size is 0x00000018 (24)\n"
      " + 0x1004 EMESH_CHUNK_BBOX = (-nan,nan,inf),(-inf,-0.000000,1000000015047466219876688855040.000000)\n"
      "Full size is 0x00000020 (32)\n"},
-    {"vertex_count_and_reduced_vertex_lists",
-     cat(chunk(EMESH_CHUNK_VERTS, i32(2), zeros(24)), chunk(EMESH_CHUNK_VERTS, i32(2), zeros(28)), chunk(EMESH_CHUNK_VERTS, i32(0)),
-         chunk(EMESH_CHUNK_VERTS, i32(0), zeros(12))),
+    {"vertex_lists_their_count_fills",
+     cat(chunk(EMESH_CHUNK_VERTS, i32(2), zeros(24)), chunk(EMESH_CHUNK_VERTS, i32(0))),
      "Chunk #:0x00001005, size is 0x0000001C (28)\n"
      " + 0x1005 EMESH_CHUNK_VERTS: verts=2\n"
+     "Chunk #:0x00001005, size is 0x00000004 (4)\n"
+     " + 0x1005 EMESH_CHUNK_VERTS: verts=0\n"
+     "Full size is 0x00000030 (48)\n"},
+    {"vertex_lists_with_bytes_after_their_records_are_reduced",
+     cat(chunk(EMESH_CHUNK_VERTS, i32(2), zeros(28)), chunk(EMESH_CHUNK_VERTS, i32(0), zeros(12))),
      "Chunk #:0x00001005, size is 0x00000020 (32)\n"
      " + 0x1005 EMESH_CHUNK_VERTS: verts=2\n"
      "chunk is reduced !!!!!!!!\n"
-     "Chunk #:0x00001005, size is 0x00000004 (4)\n"
-     " + 0x1005 EMESH_CHUNK_VERTS: verts=0\n"
      "Chunk #:0x00001005, size is 0x00000010 (16)\n"
      " + 0x1005 EMESH_CHUNK_VERTS: verts=0\n"
      "chunk is reduced !!!!!!!!\n"
-     "Full size is 0x00000070 (112)\n"},
+     "Full size is 0x00000040 (64)\n"},
     {"faces_print_first_values_then_second_values",
      cat(chunk(EMESH_CHUNK_FACES, i32(0)),
          chunk(EMESH_CHUNK_FACES, i32(2), i32(0), i32(10), i32(1), i32(11), i32(2), i32(12),
@@ -117,17 +122,20 @@ const DumpCase bad_geometry_cases[] = {
      "Chunk #:0x00001001, size is 0x00000000 (0)\n"
      "OBJ parser: payload of chunk 0x1001 ends inside a field at offset 0x00000013.\n"
      "Full size is 0x00000013 (19)\n"},
-    {"vertex_payload_shorter_than_its_count_or_negative_count",
-     cat(chunk(EMESH_CHUNK_VERTS, i32(5), zeros(12)), chunk(EMESH_CHUNK_VERTS, i32(-1)), chunk(EMESH_CHUNK_VERTS, i32(-1), zeros(4))),
+    {"vertex_payload_shorter_than_its_count",
+     chunk(EMESH_CHUNK_VERTS, i32(5), zeros(12)),
      "Chunk #:0x00001005, size is 0x00000010 (16)\n"
      " + 0x1005 EMESH_CHUNK_VERTS: verts=5\n"
      "OBJ parser: payload of chunk 0x1005 ends inside a field at offset 0x00000018.\n"
+     "Full size is 0x00000018 (24)\n"},
+    {"vertex_count_negative_counts_as_0",
+     cat(chunk(EMESH_CHUNK_VERTS, i32(-1)), chunk(EMESH_CHUNK_VERTS, i32(-1), zeros(4))),
      "Chunk #:0x00001005, size is 0x00000004 (4)\n"
      " + 0x1005 EMESH_CHUNK_VERTS: verts=-1\n"
      "Chunk #:0x00001005, size is 0x00000008 (8)\n"
      " + 0x1005 EMESH_CHUNK_VERTS: verts=-1\n"
      "chunk is reduced !!!!!!!!\n"
-     "Full size is 0x00000034 (52)\n"},
+     "Full size is 0x0000001C (28)\n"},
     {"face_payload_not_the_size_of_its_count",
      cat(chunk(EMESH_CHUNK_FACES, i32(1), zeros(24), raw({1, 2, 3})), chunk(EMESH_CHUNK_FACES, i32(3), zeros(24), zeros(5)),
          chunk(EMESH_CHUNK_FACES, i32(-4), zeros(24)), chunk(EMESH_CHUNK_FACES, i32(0x7FFFFFFF), zeros(12))),
@@ -147,19 +155,22 @@ const DumpCase bad_geometry_cases[] = {
 };
 
 const DumpCase map_cases[] = {
-    {"options_and_groups",
-     cat(chunk(EMESH_CHUNK_OPTIONS), chunk(EMESH_CHUNK_OPTIONS, zeros(7)), chunk(EMESH_CHUNK_SG, zeros(8)), chunk(EMESH_CHUNK_SG, zeros(6)), chunk(EMESH_CHUNK_SG)),
+    {"options_whatever_their_payload",
+     cat(chunk(EMESH_CHUNK_OPTIONS), chunk(EMESH_CHUNK_OPTIONS, zeros(7))),
      "Chunk #:0x00001010, size is 0x00000000 (0)\n"
      " + 0x1010 EMESH_CHUNK_OPTIONS\n"
      "Chunk #:0x00001010, size is 0x00000007 (7)\n"
      " + 0x1010 EMESH_CHUNK_OPTIONS\n"
+     "Full size is 0x00000017 (23)\n"},
+    {"sg_elements_are_whole_4_byte_words",
+     cat(chunk(EMESH_CHUNK_SG, zeros(8)), chunk(EMESH_CHUNK_SG, zeros(6)), chunk(EMESH_CHUNK_SG)),
      "Chunk #:0x00001013, size is 0x00000008 (8)\n"
      " + 0x1013 EMESH_CHUNK_SG: elements=2\n"
      "Chunk #:0x00001013, size is 0x00000006 (6)\n"
      " + 0x1013 EMESH_CHUNK_SG: elements=1\n"
      "Chunk #:0x00001013, size is 0x00000000 (0)\n"
      " + 0x1013 EMESH_CHUNK_SG: elements=0\n"
-     "Full size is 0x0000003D (61)\n"},
+     "Full size is 0x00000026 (38)\n"},
     {"vmref_entry_sizes",
      cat(chunk(EMESH_CHUNK_VMREFS, i32(2), vmref_entry(9, 2, 7), vmref_entry(9, 3, 8)),
          chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9)),
@@ -233,17 +244,20 @@ const DumpCase map_cases[] = {
 };
 
 const DumpCase bad_map_cases[] = {
-    {"vmrefs_and_sface_shorter_than_their_count",
-     cat(chunk(EMESH_CHUNK_VMREFS, raw({1, 0})), chunk(EMESH_CHUNK_SFACE, raw({1})), chunk(EMESH_CHUNK_VMREFS, i32(2), vmref_entry(9, 1, 1), zeros(9))),
+    {"vmrefs_shorter_than_their_count",
+     cat(chunk(EMESH_CHUNK_VMREFS, raw({1, 0})), chunk(EMESH_CHUNK_VMREFS, i32(2), vmref_entry(9, 1, 1), zeros(9))),
      "Chunk #:0x00001008, size is 0x00000002 (2)\n"
      "OBJ parser: payload of chunk 0x1008 ends inside a field at offset 0x0000000A.\n"
-     "Chunk #:0x00001009, size is 0x00000001 (1)\n"
-     "OBJ parser: payload of chunk 0x1009 ends inside a field at offset 0x00000013.\n"
      "Chunk #:0x00001008, size is 0x00000016 (22)\n"
      " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=2\n"
      "00000 tmap 1 ind 1\n"
      "00001 tmap 0 ind 0\n"
-     "Full size is 0x00000031 (49)\n"},
+     "Full size is 0x00000028 (40)\n"},
+    {"sface_shorter_than_its_count",
+     chunk(EMESH_CHUNK_SFACE, raw({1})),
+     "Chunk #:0x00001009, size is 0x00000001 (1)\n"
+     "OBJ parser: payload of chunk 0x1009 ends inside a field at offset 0x00000009.\n"
+     "Full size is 0x00000009 (9)\n"},
     {"sface_records_that_do_not_fit",
      cat(chunk(EMESH_CHUNK_SFACE, i16(1), str("m"), i32(1000), i32(1), i32(2)), chunk(EMESH_CHUNK_SFACE, i16(3), text("runs")),
          chunk(EMESH_CHUNK_SFACE, i16(0x7FFF), str("a"), i32(0))),

@@ -164,6 +164,16 @@ const DumpCase early_stop_cases[] = {
      " * 0x0925 EOBJ_CHUNK_LOD_REF = 1\n"
      "OBJ parser: file ends inside member 0 at offset 0x00000019.\n"
      "Full size is 0x00000026 (38)\n"},
+    // The declined list is put back at its first payload byte, then skipped
+    // by the walker, which meets the file's end: the end counts, not the seek.
+    {"file_ends_inside_a_declined_reference_list_that_ends_the_list",
+     chunk_sized(EOBJ_CHUNK_MESH_LIST, 36, chunk_sized(0, 28, chunk_sized(EMESH_CHUNK_VMREFS, 20, i32(3), zeros(6)))),
+     "Chunk #:0x00000910, size is 0x00000024 (36)\n"
+     "--> SubChunk #:0x00000000, size is 0x0000001C (28)\n"
+     "----> SubChunk #:0x00001008, size is 0x00000014 (20)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=3\n"
+     "OBJ parser: file ends inside the mesh list at offset 0x00000022.\n"
+     "Full size is 0x0000002C (44)\n"},
     {"member_runs_past_its_list",
      cat(chunk_sized(EOBJ_CHUNK_MESH_LIST, 18, chunk_sized(0, 20, chunk(EOBJ_CHUNK_VERSION, i16(2)))), chunk(EOBJ_CHUNK_0911)),
      "Chunk #:0x00000910, size is 0x00000012 (18)\n"

@@ -6,6 +6,7 @@
 // 0.3 × MIB MB of text), sparse.object (a sparse chunk tree over 4 GiB),
 // string.object and table.object (one string and one vertex-map table of MIB
 // MiB, 256 at most) and string.header (a user data header that claims 4 GiB).
+#include "chunk_ids.h"
 #include "decode_heavy.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ void write_model(const std::string& path, size_t mib)
     uint32_t member = 0;
     for (size_t written = 0; written < mib; written += 16) {
         opaque_chunk(out, 1, 8 << 20);
-        size_t list = open_chunk(out, 9);
+        size_t list = open_chunk(out, MODEL_CHUNK_CHILD_LIST);
         for (int m = 0; m < 4; ++m) {
             size_t at = open_chunk(out, member++);
             opaque_chunk(out, 2, 1 << 20);
@@ -105,23 +106,23 @@ void write_skip_object(const std::string& path, size_t mib)
     const uint32_t member_size = 8 + (4 + 12 * verts) + 8 + (512 << 10) + 8 + (512 << 10) + 8 + (1 << 20);
     FILE* file = create(path);
     Bytes out;
-    put_u32(out, 0x7777);
+    put_u32(out, EOBJ_CHUNK_WRAPPER);
     put_u32(out, 10 + 8 + members * (8 + member_size));
-    size_t version = open_chunk(out, 0x0900);
+    size_t version = open_chunk(out, EOBJ_CHUNK_VERSION);
     out.push_back(0x10);
     out.push_back(0);
     close_chunk(out, version);
-    put_u32(out, 0x0910);
+    put_u32(out, EOBJ_CHUNK_MESH_LIST);
     put_u32(out, members * (8 + member_size));
     for (uint32_t m = 0; m < members; ++m) {
         put_u32(out, m);
         put_u32(out, member_size);
-        size_t at = open_chunk(out, 0x1005);
+        size_t at = open_chunk(out, EMESH_CHUNK_VERTS);
         put_u32(out, verts);
         out.resize(out.size() + 12 * size_t{verts}, 0x3F);
         close_chunk(out, at);
-        opaque_chunk(out, 0x1010, 512 << 10);
-        opaque_chunk(out, 0x1013, 512 << 10);
+        opaque_chunk(out, EMESH_CHUNK_OPTIONS, 512 << 10);
+        opaque_chunk(out, EMESH_CHUNK_SG, 512 << 10);
         opaque_chunk(out, 0x1234, 1 << 20);
         flush(file, out);
     }
@@ -133,17 +134,17 @@ void write_decode_object(const std::string& path, int32_t scale)
     const DecodeHeavy d = decode_heavy(scale);
     FILE* file = create(path);
     Bytes out;
-    size_t list = open_chunk(out, 0x0910);
+    size_t list = open_chunk(out, EOBJ_CHUNK_MESH_LIST);
     size_t member = open_chunk(out, 0);
 
-    size_t faces = open_chunk(out, 0x1006);
+    size_t faces = open_chunk(out, EMESH_CHUNK_FACES);
     put_u32(out, static_cast<uint32_t>(d.faces));
     for (int32_t i = 0; i < d.faces; ++i)
         for (int w = 0; w < 6; ++w)
             put_u32(out, static_cast<uint32_t>(face_word(i, w)));
     close_chunk(out, faces);
 
-    size_t sface = open_chunk(out, 0x1009);
+    size_t sface = open_chunk(out, EMESH_CHUNK_SFACE);
     out.push_back(static_cast<uint8_t>(d.materials));
     out.push_back(static_cast<uint8_t>(d.materials >> 8));
     for (int32_t m = 0; m < d.materials; ++m) {
@@ -156,7 +157,7 @@ void write_decode_object(const std::string& path, int32_t scale)
     }
     close_chunk(out, sface);
 
-    size_t vmaps = open_chunk(out, 0x1012);
+    size_t vmaps = open_chunk(out, EMESH_CHUNK_VMAPS_2);
     put_u32(out, 2);
     for (int t = 0; t < 2; ++t) {
         out.resize(out.size() + 8, 0);
@@ -193,10 +194,18 @@ void write_sparse_object(const std::string& path)
         if (fseeko(file, static_cast<off_t>(0xC0000000u), SEEK_CUR) != 0)
             std::exit(1);
     }
-    put_u32(out, 0x0900);
+    put_u32(out, EOBJ_CHUNK_VERSION);
     put_u32(out, 2);
     out.push_back(1);
     out.push_back(0);
+    flush(file, out);
+    std::fclose(file);
+}
+
+// A file that holds `out` and nothing more.
+void write_whole(const std::string& path, Bytes& out)
+{
+    FILE* file = create(path);
     flush(file, out);
     std::fclose(file);
 }
@@ -206,36 +215,30 @@ void write_sparse_object(const std::string& path)
 void write_long_fields(const std::string& folder, size_t mib)
 {
     const size_t field = std::min<size_t>(mib, 256) << 20;
-    FILE* file = create(folder + "/string.object");
     Bytes out;
-    size_t at = open_chunk(out, 0x0912);
+    size_t at = open_chunk(out, EOBJ_CHUNK_USERDATA);
     out.resize(out.size() + field, 'A');
     close_chunk(out, at);
-    flush(file, out);
-    std::fclose(file);
+    write_whole(folder + "/string.object", out);
 
     const uint32_t entries = static_cast<uint32_t>(field / 12);
-    file = create(folder + "/table.object");
-    at = open_chunk(out, 0x1012);
+    at = open_chunk(out, EMESH_CHUNK_VMAPS_2);
     put_u32(out, 1);
     out.resize(out.size() + 11, 0);
     put_u32(out, entries);
     out.resize(out.size() + 12 * size_t{entries}, 0);
     close_chunk(out, at);
-    flush(file, out);
-    std::fclose(file);
+    write_whole(folder + "/table.object", out);
 }
 
 // The header of a user data chunk that claims 4 GiB, for a string that
 // streams in through a pipe after it.
 void write_string_header(const std::string& path)
 {
-    FILE* file = create(path);
     Bytes out;
-    put_u32(out, 0x0912);
+    put_u32(out, EOBJ_CHUNK_USERDATA);
     put_u32(out, 0xFFFFFFFFu);
-    flush(file, out);
-    std::fclose(file);
+    write_whole(path, out);
 }
 
 } // namespace

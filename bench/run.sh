@@ -10,9 +10,7 @@ cd "$(dirname "$0")/.."
 mib=${1:-1024}
 runs=${2:-5}
 
-command -v hyperfine >/dev/null || apt-get install -y -qq hyperfine >/dev/null
-command -v jq >/dev/null || apt-get install -y -qq jq >/dev/null
-[ -x /usr/bin/time ] || apt-get install -y -qq time >/dev/null
+tools/install_build_deps.sh build bench
 
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
@@ -95,6 +93,7 @@ if command -v x86_64-w64-mingw32-g++ >/dev/null && [ -x /usr/lib/wine/wine64 ]; 
     tests/wine_run.sh
     wine_row object_dump "$work/decode.object" "<= 2.0"
     wine_row object_dump "$work/skip.object" "<= 2.0"
+    tests/wine_run.sh --stop
 else
     echo "(no wine rows: they need MinGW-w64 and wine64)"
 fi

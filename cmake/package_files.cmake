@@ -4,7 +4,8 @@
 #   Debian's copyright and changelog    build/debian/copyright, changelog.gz
 #   the Windows zip's README.txt and LICENSE.txt, with CR LF line ends
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/README.windows.txt
+    ${PROJECT_SOURCE_DIR}/examples/sample.object.txt ${PROJECT_SOURCE_DIR}/examples/sample.model.txt
     ${PROJECT_SOURCE_DIR}/man/object_dump.1.in ${PROJECT_SOURCE_DIR}/man/model_dump.1.in)
 
 set(DUMPERS_MAINTAINER "chunk-dumpers maintainers <maintainers@users.noreply.c-seed-6a59cc6b.example>")
@@ -53,25 +54,61 @@ License: Expat
 ")
     gzip_file(${generated}/debian/changelog ${generated}/debian/changelog.gz)
 else()
-    # README.txt: what a Windows user needs, taken from README.md between its
-    # "<!-- README.txt -->" and "<!-- /README.txt -->" marks.
+    # README.txt: what a Windows user needs, as plain ASCII text of at most
+    # 80 columns. It is made of the parts of README.md between its
+    # "<!-- README.txt -->" and "<!-- /README.txt -->" marks, with their
+    # Markdown taken out, and of README.windows.txt after the first part.
     file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
-    set(text "object_dump and model_dump ${PROJECT_VERSION}\n\nRun either from a console with the path of one file:\n\n    object_dump.exe FILE\n    model_dump.exe FILE\n")
+    file(READ ${PROJECT_SOURCE_DIR}/cmake/README.windows.txt windows_steps)
+    set(title "object_dump and model_dump ${PROJECT_VERSION}")
+    string(REGEX REPLACE "." "=" underline "${title}")
+    set(text "${title}\n${underline}\n\n")
+    set(parts 0)
     while(TRUE)
         string(FIND "${readme}" "<!-- README.txt -->" begin)
         string(FIND "${readme}" "<!-- /README.txt -->" end)
         if(begin EQUAL -1 OR end LESS begin)
             break()
         endif()
-        math(EXPR from "${begin} + 19")
+        math(EXPR from "${begin} + 20")
         math(EXPR length "${end} - ${from}")
         string(SUBSTRING "${readme}" ${from} ${length} part)
-        string(APPEND text "${part}")
+        string(STRIP "${part}" part)
+        string(APPEND text "${part}\n\n")
+        math(EXPR parts "${parts} + 1")
+        if(parts EQUAL 1)
+            string(APPEND text "${windows_steps}")
+        endif()
         math(EXPR after "${end} + 20")
         string(SUBSTRING "${readme}" ${after} -1 readme)
     endwhile()
+    string(REPLACE "`" "" text "${text}")
+    string(REPLACE "×" "x" text "${text}")
+    # A "## Heading" line becomes the heading, underlined.
+    string(REGEX MATCHALL "## [^\n]*" headings "${text}")
+    foreach(heading IN LISTS headings)
+        string(SUBSTRING "${heading}" 3 -1 name)
+        string(REGEX REPLACE "." "-" rule "${name}")
+        string(REPLACE "${heading}" "${name}\n${rule}" text "${text}")
+    endforeach()
+    string(REGEX REPLACE "\n+$" "\n" text "${text}")
+    string(REPEAT "[^\n]" 81 longer_than_80)
+    string(REGEX MATCH "${longer_than_80}[^\n]*" too_long "${text}")
+    if(too_long)
+        message(FATAL_ERROR "README.txt would hold a line of more than 80 columns: ${too_long}")
+    endif()
+    string(REGEX MATCH "[^\n -~]" not_ascii "${text}")
+    if(not_ascii)
+        message(FATAL_ERROR "README.txt would hold a character outside ASCII: ${not_ascii}")
+    endif()
     string(REPLACE "\n" "\r\n" text "${text}")
     file(WRITE ${generated}/README.txt "${text}")
+    # The samples and their dumps, as the Windows programs print them.
+    foreach(sample sample.object.txt sample.model.txt)
+        file(READ ${PROJECT_SOURCE_DIR}/examples/${sample} dump)
+        string(REPLACE "\n" "\r\n" dump "${dump}")
+        file(WRITE ${generated}/${sample} "${dump}")
+    endforeach()
     string(REPLACE "\n" "\r\n" licence "${licence}")
     file(WRITE ${generated}/LICENSE.txt "${licence}")
 endif()

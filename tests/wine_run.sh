@@ -2,15 +2,21 @@
 # Runs a Windows console program under wine, headless, in a wine prefix of
 # its own. The first run builds the prefix (a few seconds). wineserver and
 # wine's own services are started here with no stdio of ours, so that they
-# never hold the caller's output pipe open, and stay up for later runs.
+# never hold the caller's output pipe open, and stay up for later runs until
+# --stop ends them.
 #   wine_run.sh PROGRAM.exe [ARGS...]
 #   wine_run.sh             only builds the prefix and starts its server
+#   wine_run.sh --stop      ends the prefix's server and every wine process of it
 export WINEPREFIX="${WINEPREFIX:-${TMPDIR:-/tmp}/dumpers-wine-prefix}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export DISPLAY=
 wine=/usr/lib/wine/wine64
 server=/usr/lib/wine/wineserver64
+if [ "${1:-}" = "--stop" ]; then
+    [ ! -d "$WINEPREFIX" ] || "$server" -k 2>/dev/null || true
+    exit 0
+fi
 mkdir -p "$WINEPREFIX"
 
 # Whether a wineserver of this prefix is up (one of another prefix does not count).

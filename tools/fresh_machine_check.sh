@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Proves README's promise on a machine that has never seen the project: makes
+# a minimal Debian root filesystem from this machine's configured mirror, puts
+# a clean copy of the tree in it, and runs README's two commands there exactly
+# as README writes them, once as root and once as a user who may use sudo,
+# each in a root of its own. With --all, every other command block of README
+# then runs too, as root, in the order written. Any error, and any question
+# asked (standard input is empty), fails the check. Whatever happens, what it
+# mounted is unmounted and what it made is removed.
+#   tools/fresh_machine_check.sh [--all]      (as root)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+all=false
+[ "${1:-}" != "--all" ] || all=true
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "fresh_machine_check.sh: run as root: it makes root filesystems and mounts in them" >&2
+    exit 1
+fi
+tools/install_build_deps.sh check
+
+work=$(mktemp -d /var/tmp/fresh-machine.XXXXXX)
+mounts=()
+cleanup() {
+    local i
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+        umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" 2>/dev/null || true
+    done
+    rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+
+# The command lines of README's sh blocks, block after block, an empty line
+# between two blocks; comments left out.
+sh_blocks() {
+    awk '/^```sh$/ { inside = 1; next }
+         inside && /^```$/ { inside = 0; print ""; next }
+         inside && !/^[[:space:]]*#/ && NF' README.md
+}
+mapfile -t first_block < <(sh_blocks | awk 'NF == 0 { exit } { print }')
+if [ "${#first_block[@]}" -ne 2 ]; then
+    echo "fresh_machine_check.sh: README's first sh block should hold its two commands" >&2
+    exit 1
+fi
+
+# The mirror and the apt settings this machine uses, so that the new root
+# reaches the same registry.
+sources=()
+for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list; do
+    [ -s "$file" ] && grep -qE '^[^#]*(deb|URIs:).*debian' "$file" && sources+=("$file")
+done
+suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+echo "== making a minimal Debian $suite root from ${sources[*]}"
+mmdebstrap --quiet --variant=apt --aptopt='Acquire::Check-Valid-Until "false"' \
+    "$suite" "$work/root" "${sources[@]}" </dev/null
+cp /etc/resolv.conf "$work/root/etc/resolv.conf"
+echo "127.0.1.1 $(hostname)" >>"$work/root/etc/hosts"
+cp -a "$work/root" "$work/user-root"
+
+# A clean copy of the tree as it stands: tracked files with their changes,
+# no build folders.
+copy_tree() { # destination
+    local snapshot
+    snapshot=$(git stash create)
+    mkdir -p "$1"
+    git archive --format=tar "${snapshot:-HEAD}" | tar -x -C "$1"
+}
+
+# What a booted machine has mounted and a bare root lacks: /proc, and a
+# terminal file system of its own for apt's log.
+mount_in() { # root
+    mount -t proc proc "$1/proc"
+    mounts+=("$1/proc")
+    mkdir -p "$1/dev/pts"
+    mount -t devpts -o newinstance,ptmxmode=0666 devpts "$1/dev/pts"
+    mounts+=("$1/dev/pts")
+}
+
+# Runs one command line in a root, as a login shell of `user` would, with
+# nothing on standard input and nothing of this environment.
+run_in() { # root, user, home, command line
+    local userspec=()
+    [ "$2" = root ] || userspec=(--userspec="$2:$2")
+    echo "== $2: $4"
+    timeout 3600 chroot "${userspec[@]}" "$1" /usr/bin/env -i HOME="$3" USER="$2" LANG=C.UTF-8 \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        /bin/sh -c "cd \"\$HOME/src\" && $4" </dev/null
+}
+
+# As root.
+mount_in "$work/root"
+copy_tree "$work/root/root/src"
+for command in "${first_block[@]}"; do
+    run_in "$work/root" root /root "$command"
+done
+if $all; then
+    while IFS= read -r command; do
+        [ -z "$command" ] || run_in "$work/root" root /root "$command"
+    done < <(sh_blocks | awk 'done { print } NF == 0 { done = 1 }')
+fi
+
+# As a user who may use sudo, on a root where only sudo was added.
+mount_in "$work/user-root"
+chroot "$work/user-root" apt-get update -qq </dev/null
+chroot "$work/user-root" /usr/bin/env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends sudo >/dev/null </dev/null
+chroot "$work/user-root" useradd --create-home --shell /bin/sh builder
+echo "builder ALL=(ALL) NOPASSWD: ALL" >"$work/user-root/etc/sudoers.d/builder"
+chmod 0440 "$work/user-root/etc/sudoers.d/builder"
+copy_tree "$work/user-root/home/builder/src"
+chroot "$work/user-root" chown -R builder:builder /home/builder/src
+for command in "${first_block[@]}"; do
+    run_in "$work/user-root" builder /home/builder "$command"
+done
+echo "== README's commands passed on a fresh $suite root, as root and as a user with sudo"

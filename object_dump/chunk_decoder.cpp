@@ -21,6 +21,17 @@ float f32_at(const uint8_t* record, uint64_t word)
     return load_le<float>(record + 4 * word);
 }
 
+// A number of a vertex-map table's arrays, `offset` bytes into them.
+float f32_held(const HeldBytes& arrays, uint64_t offset)
+{
+    return load_le<float>(held_word(arrays, offset));
+}
+
+int32_t i32_held(const HeldBytes& arrays, uint64_t offset)
+{
+    return load_le<int32_t>(held_word(arrays, offset));
+}
+
 // No field states the size of a vertex-map reference entry: it follows from
 // the bytes after the count. 0 means no entry size fits. Exact arithmetic, so
 // that no product wraps.
@@ -212,9 +223,8 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
             if (!take_held(p, 12 * entries, arrays))
                 break;
             for (uint64_t i = 0; i < entries; ++i)
-                print_line(int_5(static_cast<int32_t>(i)), " uv ", load_le<float>(held_word(arrays, 8 * i)), " ",
-                           load_le<float>(held_word(arrays, 8 * i + 4)), " unk0 ",
-                           load_le<int32_t>(held_word(arrays, 8 * entries + 4 * i)));
+                print_line(int_5(static_cast<int32_t>(i)), " uv ", f32_held(arrays, 8 * i), " ",
+                           f32_held(arrays, 8 * i + 4), " unk0 ", i32_held(arrays, 8 * entries + 4 * i));
             if (t > 0)
                 pass(p, 4 * entries); // every table after the first has a third array, not shown
         }

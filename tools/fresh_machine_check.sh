@@ -61,7 +61,7 @@ cp -a "$work/root" "$work/user-root"
 # no build folders.
 copy_tree() { # destination
     local snapshot
-    snapshot=$(git stash create)
+    snapshot=$(git stash create 2>/dev/null || true)
     mkdir -p "$1"
     git archive --format=tar "${snapshot:-HEAD}" | tar -x -C "$1"
 }

@@ -15,31 +15,37 @@ static_assert(max_record <= first_block, "a record fits the first read");
 
 size_t buffered(const Payload& p)
 {
-    return p.window.size() - p.pos;
+    return p.end - p.pos;
 }
 
 // Makes at least `n` (at most `max_record`) undecoded bytes stand in the
 // window, unless the payload or the file ends first. The undecoded bytes move
-// to the window's front and the rest of it fills from the stream, so the
-// window never grows past `window_size`.
+// to the window's front and the rest of it fills from the stream. The window
+// grows at most twice per payload, to what the payload can still fill and
+// never past `window_size`; a refill writes only the bytes that arrive.
 bool fill(Payload& p, size_t n)
 {
     if (buffered(p) >= n)
         return true;
-    p.window.erase(p.window.begin(), p.window.begin() + static_cast<std::ptrdiff_t>(p.pos));
-    p.pos = 0;
-    while (p.window.size() < n && p.pulled < p.size) {
-        const size_t have = p.window.size();
-        const size_t room = (p.pulled == 0 ? first_block : window_size) - have;
-        const size_t step = static_cast<size_t>(std::min<uint64_t>(p.size - p.pulled, room));
-        p.window.resize(have + step);
-        const size_t got = read_bytes(*p.in, p.window.data() + have, step);
-        p.window.resize(have + got);
+    if (p.pos != 0) {
+        std::memmove(p.window.data(), p.window.data() + p.pos, buffered(p));
+        p.end -= p.pos;
+        p.pos = 0;
+    }
+    while (p.end < n && p.pulled < p.size) {
+        const uint64_t unread = p.size - p.pulled;
+        const size_t wanted = static_cast<size_t>(
+            std::min<uint64_t>(p.pulled == 0 ? first_block : window_size, p.end + unread));
+        if (p.window.size() < wanted)
+            p.window.resize(wanted);
+        const size_t step = static_cast<size_t>(std::min<uint64_t>(unread, p.window.size() - p.end));
+        const size_t got = read_bytes(*p.in, p.window.data() + p.end, step);
+        p.end += got;
         p.pulled += static_cast<uint32_t>(got);
         if (got < step)
             break; // the file ends inside the payload
     }
-    return p.window.size() >= n;
+    return p.end >= n;
 }
 
 // Takes `n` bytes from the window, then from the stream, into `out`; returns
@@ -58,7 +64,7 @@ size_t take_into(Payload& p, uint8_t* out, size_t n)
 
 Payload open_payload(ChunkStream& in, uint32_t size)
 {
-    return Payload{&in, in.offset, size, 0, {}, 0, false};
+    return Payload{&in, in.offset, size, 0, {}, 0, 0, false};
 }
 
 uint64_t left(const Payload& p)

@@ -26,8 +26,9 @@ struct Payload {
     uint64_t start;              // offset of the first payload byte
     uint32_t size;               // the declared payload size
     uint32_t pulled;             // payload bytes taken from the stream so far
-    std::vector<uint8_t> window; // pulled bytes; those from `pos` on are not yet decoded
-    size_t pos;
+    std::vector<uint8_t> window; // sized once as the payload proves larger, then refilled in place
+    size_t pos;                  // window[pos, end): pulled bytes not yet decoded
+    size_t end;
     bool ran_out;                // a field reached past the payload's end
 };
 
@@ -48,7 +49,7 @@ const uint8_t* take_unbuffered_bytes(Payload& p, size_t n);
 // once the payload has run out, and from then on for every later field.
 inline const uint8_t* take_bytes(Payload& p, size_t n)
 {
-    if (p.ran_out || n == 0 || n > p.window.size() - p.pos)
+    if (p.ran_out || n == 0 || n > p.end - p.pos)
         return take_unbuffered_bytes(p, n);
     const uint8_t* bytes = p.window.data() + p.pos;
     p.pos += n;
@@ -66,9 +67,10 @@ bool take(Payload& p, T& value)
 }
 
 // Bytes that a layout needs whole before it can print any of them, held in
-// blocks that are taken only as the file delivers their bytes: memory follows
-// what really arrived, and is neither doubled nor copied as it grows. Blocks
-// are kept for the next field of the same case, which reuses them.
+// blocks of 1 MiB taken one at a time as the file delivers their bytes:
+// memory follows what really arrived, less than a block ahead of it, and is
+// neither doubled nor copied as it grows. Blocks are kept for the next field
+// of the same case, which reuses them.
 struct HeldBytes {
     std::vector<std::vector<uint8_t>> blocks;
     uint64_t size;

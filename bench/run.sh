@@ -36,10 +36,13 @@ peak_rss_mib() {
 calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 ratio() { awk "BEGIN { if ($2 > 0) printf \"%.2f\", $1 / $2; else printf \"-\" }"; }
 
-print_row() { # file, program, seconds, reference, seconds, target, RSS
-    local size_mib=$(( $(stat -c %s "$1") >> 20 ))
+table_row() { # name, size MiB, program, seconds, reference, seconds, target, RSS
     printf "| %-14s | %8s | %-22s | %8.3f | %-16s | %8.3f | %6s | %-7s | %7s |\n" \
-        "$(basename "$1")" "$size_mib" "$2" "$3" "$4" "$5" "$(ratio "$3" "$5")" "$6" "$7"
+        "$1" "$2" "$3" "$4" "$5" "$6" "$(ratio "$4" "$6")" "$7" "$8"
+}
+
+print_row() { # file, program, seconds, reference, seconds, target, RSS
+    table_row "$(basename "$1")" "$(( $(stat -c %s "$1") >> 20 ))" "${@:2}"
 }
 
 row() { # file, program command, reference name, reference command, target
@@ -61,8 +64,7 @@ string_pipe_row() { # target
     local bytes="(cat $work/string.header; head -c ${mib}M /dev/zero | tr '\\0' A)"
     read -r t_ref t_prog < <(measure "$bytes | cat >/dev/null" "$bytes | $bin/object_dump /dev/stdin >/dev/null")
     bash -c "$bytes | /usr/bin/time -f %M -o $work/rss $bin/object_dump /dev/stdin >/dev/null"
-    printf "| %-14s | %8s | %-22s | %8.3f | %-16s | %8.3f | %6s | %-7s | %7s |\n" "string (pipe)" "$mib" \
-        "... | object_dump" "$t_prog" "... | cat" "$t_ref" "$(ratio "$t_prog" "$t_ref")" "$1" \
+    table_row "string (pipe)" "$mib" "... | object_dump" "$t_prog" "... | cat" "$t_ref" "$1" \
         "$(( $(tail -1 "$work/rss") / 1024 ))"
 }
 

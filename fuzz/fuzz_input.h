@@ -1,6 +1,6 @@
-// The fuzz targets run the real walkers and decoder over a FILE* that reads
-// from the fuzzer's bytes, so that every read goes through the C library as
-// it does for a file on disk.
+// The fuzz targets, and the tests' in-process sweeps, run the real walkers
+// and decoder over a FILE* that reads from bytes in memory, so that every
+// read goes through the C library as it does for a file on disk.
 #pragma once
 
 #include "chunk_stream.h"

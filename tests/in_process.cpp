@@ -1,14 +1,12 @@
 #include "in_process.h"
 
+#include "fuzz_input.h"
+
 #include <sstream>
 
 std::string walk_in_process(void (*walk)(ChunkStream&), const Bytes& file)
 {
-    // An empty file reads as one: a memory stream cannot be empty.
-    FileHandle stream(file.empty() ? std::fopen("/dev/null", "rb")
-                                   : fmemopen(const_cast<uint8_t*>(file.data()), file.size(), "rb"));
-    if (!stream)
-        throw std::runtime_error("cannot open a memory stream");
+    FileHandle stream = open_bytes(file.data(), file.size());
     ChunkStream in{stream.get(), 0, false};
     return printed_by([&] { walk(in); });
 }

@@ -5,25 +5,15 @@
 
 #include "chunk_stream.h"
 #include "fixture.h"
-
-#include <string>
-#include <vector>
-
-// Everything `print` wrote through the writer.
-template <class Print>
-std::string printed_by(Print print);
-
-// What `walk` prints for a file that holds `file`, banner aside.
-std::string walk_in_process(void (*walk)(ChunkStream&), const Bytes& file);
-
-std::vector<std::string> lines_of(const std::string& text);
-
 #include "output.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+// Everything `print` wrote through the writer.
 template <class Print>
 std::string printed_by(Print print)
 {
@@ -46,3 +36,8 @@ std::string printed_by(Print print)
         throw std::runtime_error("the memory stream failed");
     return text;
 }
+
+// What `walk` prints for a file that holds `file`, banner aside.
+std::string walk_in_process(void (*walk)(ChunkStream&), const Bytes& file);
+
+std::vector<std::string> lines_of(const std::string& text);

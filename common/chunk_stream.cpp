@@ -3,6 +3,7 @@
 #include "little_endian.h"
 #include "output.h"
 
+#include <limits>
 #include <sys/stat.h>
 
 #ifdef _WIN32
@@ -101,18 +102,54 @@ uint64_t skip(ChunkStream& in, uint64_t n)
     return skipped;
 }
 
-bool seek_back(ChunkStream& in, uint64_t offset)
+namespace {
+
+// Positions the file at `offset` from its start; false where the offset is
+// past what the platform's offsets can say, or the seek fails.
+bool seek_file(FILE* file, uint64_t offset)
 {
 #ifdef _WIN32
-    bool ok = _fseeki64(in.file, static_cast<__int64>(offset), SEEK_SET) == 0;
+    using Offset = __int64;
 #else
-    bool ok = fseeko(in.file, static_cast<off_t>(offset), SEEK_SET) == 0;
+    using Offset = off_t;
 #endif
-    if (ok) {
-        in.offset = offset;
-        in.ended = false;
-    }
-    return ok;
+    if (offset > static_cast<uint64_t>(std::numeric_limits<Offset>::max()))
+        return false;
+#ifdef _WIN32
+    return _fseeki64(file, static_cast<Offset>(offset), SEEK_SET) == 0;
+#else
+    return fseeko(file, static_cast<Offset>(offset), SEEK_SET) == 0;
+#endif
+}
+
+} // namespace
+
+ChunkStream stream_from_start(FILE* file)
+{
+    bool can_seek;
+    const int descriptor = fileno(file);
+    struct stat info;
+    if (descriptor < 0)
+        can_seek = seek_file(file, 0); // bytes in memory
+    else
+        can_seek = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    return ChunkStream{file, 0, false, can_seek};
+}
+
+bool seek_to(ChunkStream& in, uint64_t offset)
+{
+    if (!in.can_seek || !seek_file(in.file, offset))
+        return false;
+    in.offset = offset;
+    in.ended = false;
+    return true;
+}
+
+size_t read_at(ChunkStream& in, uint64_t offset, uint8_t* out, size_t n)
+{
+    if (output.failed || !in.can_seek || !seek_file(in.file, offset))
+        return 0;
+    return std::fread(out, 1, n, in.file);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // What both dumpers share about a chunk file: the 8-byte chunk header, the
-// forward-only input stream that knows its own offset, the skip, the three
-// header lines and the full-size line.
+// input stream that knows its own offset, the skip, the three header lines
+// and the full-size line.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +19,13 @@ struct ChunkHeader {
 // is the end of the file: `ended` is set where a read or skip delivers fewer
 // bytes than asked, and cleared where the stream is put back, so that the
 // walk's rules about the file's end live in this code rather than in the C
-// library's flags.
+// library's flags. The walk reads forward; only a stream that `can_seek` (a
+// regular file, or bytes in memory) is ever read elsewhere or put back.
 struct ChunkStream {
     FILE* file;
     uint64_t offset;
     bool ended;
+    bool can_seek;
 };
 
 struct FileCloser {
@@ -45,6 +47,10 @@ using PathChar = char;
 // as it does for every program (on Linux, 4,095 bytes).
 FileHandle open_input(const PathChar* path);
 
+// The stream over an open file, at its first byte. A pipe, a terminal or a
+// device cannot seek; a regular file and a stream over memory can.
+ChunkStream stream_from_start(FILE* file);
+
 // Reads up to `n` bytes into `out`; returns how many arrived. Once standard
 // output has failed, nothing that is read could be shown any more: the input
 // ends there, so that every walk and every payload stops at its next read.
@@ -60,8 +66,16 @@ bool read_header(ChunkStream& in, ChunkHeader& header);
 // the end of the file; returns how many bytes were passed over.
 uint64_t skip(ChunkStream& in, uint64_t n);
 
-// Puts the stream back at an offset it has already passed.
-bool seek_back(ChunkStream& in, uint64_t offset);
+// Puts a stream that can seek at `offset`, forward or back, as if it had read
+// up to there; false, with the stream where it was, if it cannot.
+bool seek_to(ChunkStream& in, uint64_t offset);
+
+// Reads up to `n` bytes at `offset`, wherever the stream stands, and returns
+// how many arrived: for a field whose parts lie apart in the file. The stream
+// is then somewhere else, and is put where the walk goes on with seek_to
+// before it is read again. Like read_bytes, it reads nothing once standard
+// output has failed.
+size_t read_at(ChunkStream& in, uint64_t offset, uint8_t* out, size_t n);
 
 void print_chunk_header(const ChunkHeader& header);
 void print_member_header(const ChunkHeader& header);

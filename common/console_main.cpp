@@ -54,7 +54,7 @@ int run_dumper(int argc, char** argv, const char* parser, void (*walk)(ChunkStre
         return finish(parser, 1);
     }
     print_line(parser, " parse [20100314]");
-    ChunkStream in{file.get(), 0, false};
+    ChunkStream in = stream_from_start(file.get());
     walk(in);
     file.reset();
     return finish(parser, 0);

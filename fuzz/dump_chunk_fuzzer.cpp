@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t held = size - 5;
 
     FileHandle file = open_bytes(data + 5, held);
-    ChunkStream in{file.get(), 0, false};
+    ChunkStream in = stream_from_start(file.get());
     const int result = dump_chunk(id, static_cast<int32_t>(declared), in);
 
     const uint64_t expected = result == 0 ? 0 : std::min<uint64_t>(declared, held);

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FileHandle file = open_bytes(data, size);
-    ChunkStream in{file.get(), 0, false};
+    ChunkStream in = stream_from_start(file.get());
     WALK(in);
     return 0;
 }

@@ -21,17 +21,6 @@ float f32_at(const uint8_t* record, uint64_t word)
     return load_le<float>(record + 4 * word);
 }
 
-// A number of a vertex-map table's arrays, `offset` bytes into them.
-float f32_held(const HeldBytes& arrays, uint64_t offset)
-{
-    return load_le<float>(held_word(arrays, offset));
-}
-
-int32_t i32_held(const HeldBytes& arrays, uint64_t offset)
-{
-    return load_le<int32_t>(held_word(arrays, offset));
-}
-
 // No field states the size of a vertex-map reference entry: it follows from
 // the bytes after the count. 0 means no entry size fits. Exact arithmetic, so
 // that no product wraps.
@@ -208,7 +197,7 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
         if (!take(p, tables))
             break;
         print_line(" + 0x1012 EMESH_CHUNK_VMAPS_2: tables=", tables);
-        HeldBytes arrays; // one table's at a time
+        TableArrays arrays; // one table's at a time
         for (int32_t t = 0; t < tables && more(p); ++t) {
             const uint8_t* header = take_bytes(p, 15);
             if (!header)
@@ -217,16 +206,14 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
             const int16_t tmap = load_le<int16_t>(header + 9);
             const int32_t cnt = load_le<int32_t>(header + 11);
             print_line(" tmap ", tmap, " of ", tables, ", cnt = ", cnt, ", unk = ", unk);
-            // The uv pairs, then the unk0 values: held whole, since entry i
-            // needs its pair at word 2i and its value at word 2cnt + i.
-            const uint64_t entries = records(cnt);
-            if (!take_held(p, 12 * entries, arrays))
+            if (!open_arrays(p, records(cnt), arrays))
                 break;
-            for (uint64_t i = 0; i < entries; ++i)
-                print_line(int_5(static_cast<int32_t>(i)), " uv ", f32_held(arrays, 8 * i), " ",
-                           f32_held(arrays, 8 * i + 4), " unk0 ", i32_held(arrays, 8 * entries + 4 * i));
+            VMapEntry entry;
+            for (int32_t i = 0; take_entry(arrays, entry); ++i)
+                print_line(int_5(i), " uv ", entry.u, " ", entry.v, " unk0 ", entry.unk0);
+            close_arrays(arrays);
             if (t > 0)
-                pass(p, 4 * entries); // every table after the first has a third array, not shown
+                pass(p, 4 * records(cnt)); // every table after the first has a third array, not shown
         }
         break;
     }

@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -18,7 +23,7 @@ size_t buffered(const Payload& p)
     return p.end - p.pos;
 }
 
-// Makes at least `n` (at most `max_record`) undecoded bytes stand in the
+// Makes at least `n` (at most `window_size`) undecoded bytes stand in the
 // window, unless the payload or the file ends first. The undecoded bytes move
 // to the window's front and the rest of it fills from the stream. The window
 // grows at most twice per payload, to what the payload can still fill and
@@ -93,29 +98,166 @@ const uint8_t* take_unbuffered_bytes(Payload& p, size_t n)
     return bytes;
 }
 
+namespace {
+
+constexpr size_t held_block = size_t{1} << held_block_bits;
+
+// Entries read from each place at a time when the arrays lie in a file:
+// 512 KiB of pairs and 256 KiB of values, so that a seek costs little beside
+// the bytes it reads.
+constexpr size_t file_run = size_t{1} << 16;
+
+// Takes a block's address space; its pages come as the bytes arrive. Every
+// block after a table's first is one huge page on Linux: a long table from a
+// pipe then takes a few hundred page faults rather than tens of thousands,
+// and a short one stays in small pages.
+HeldBlock new_held_block(bool huge)
+{
+    HeldBlock block(static_cast<uint8_t*>(::operator new(held_block, std::align_val_t(held_block))));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (huge)
+        madvise(block.get(), held_block, MADV_HUGEPAGE);
+#else
+    (void)huge;
+#endif
+    return block;
+}
+
+// Takes the next `n` bytes whole into `held`, block by block as they are
+// read; false, with the payload run out, when the payload or the file ends
+// first.
 bool take_held(Payload& p, uint64_t n, HeldBytes& held)
 {
     held.size = 0;
+    for (size_t b = 0; held.size < n; ++b) {
+        if (b == held.blocks.size())
+            held.blocks.push_back(new_held_block(b > 0));
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(held_block, n - held.size));
+        const size_t got = take_into(p, held.blocks[b].get(), want);
+        held.size += got;
+        if (got < want) {
+            p.ran_out = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+const uint8_t* held_at(const HeldBytes& held, uint64_t offset)
+{
+    return held.blocks[static_cast<size_t>(offset >> held_block_bits)].get() + (offset & (held_block - 1));
+}
+
+// Drops what the window holds and counts the payload as pulled up to
+// `pulled`, where the stream has just been put.
+void resume_at(Payload& p, uint64_t pulled)
+{
+    p.pos = 0;
+    p.end = 0;
+    p.pulled = static_cast<uint32_t>(pulled);
+}
+
+} // namespace
+
+void HeldBlockFree::operator()(uint8_t* block) const
+{
+    ::operator delete(block, std::align_val_t(held_block));
+}
+
+bool open_arrays(Payload& p, uint64_t entries, TableArrays& t)
+{
+    const uint64_t n = 12 * entries;
+    t.p = &p;
+    t.entries = entries;
+    t.done = 0;
+    t.run = 0;
+    t.next = 0;
+    t.cut = false;
     if (p.ran_out || n > left(p)) {
         p.ran_out = true;
         return false;
     }
-    const uint64_t block = uint64_t{1} << held_block_bits;
-    for (size_t b = 0; held.size < n; ++b) {
-        if (b == held.blocks.size())
-            held.blocks.emplace_back();
-        std::vector<uint8_t>& bytes = held.blocks[b];
-        const size_t want = static_cast<size_t>(std::min(block, n - held.size));
-        bytes.resize(want);
-        const size_t got = take_into(p, bytes.data(), want);
-        if (got < want) {
-            bytes.resize(got);
+    if (n <= window_size) {
+        if (!fill(p, static_cast<size_t>(n))) {
             p.ran_out = true;
             return false;
         }
-        held.size += want;
+        t.from = TableArrays::From::window;
+        t.uv = p.window.data() + p.pos;
+        t.unk0 = t.uv + 8 * entries;
+        t.run = static_cast<size_t>(entries);
+        p.pos += static_cast<size_t>(n);
+        return true;
+    }
+    if (!p.in->can_seek) {
+        t.from = TableArrays::From::held;
+        return take_held(p, n, t.held);
+    }
+    // The arrays are there if their last byte is. If it is not, they are
+    // passed over in order, to the file's end, as a cut payload is.
+    t.from = TableArrays::From::file;
+    t.first_pair = p.in->offset - buffered(p);
+    uint8_t last;
+    const bool whole = read_at(*p.in, t.first_pair + n - 1, &last, 1) == 1;
+    seek_to(*p.in, p.in->offset);
+    if (!whole) {
+        pass(p, n);
+        return false;
     }
     return true;
+}
+
+bool next_run(TableArrays& t)
+{
+    t.done += t.run;
+    t.run = 0;
+    t.next = 0;
+    if (t.done == t.entries || t.from == TableArrays::From::window || output.failed)
+        return false;
+    const uint64_t left_entries = t.entries - t.done;
+    if (t.from == TableArrays::From::held) {
+        const uint64_t uv_at = 8 * t.done;
+        const uint64_t unk0_at = 8 * t.entries + 4 * t.done;
+        const uint64_t run = std::min({left_entries, uint64_t{(held_block - (uv_at & (held_block - 1))) / 8},
+                                       uint64_t{(held_block - (unk0_at & (held_block - 1))) / 4}});
+        t.uv = held_at(t.held, uv_at);
+        t.unk0 = held_at(t.held, unk0_at);
+        t.run = static_cast<size_t>(run);
+        return true;
+    }
+    const size_t run = static_cast<size_t>(std::min<uint64_t>(left_entries, file_run));
+    if (t.uv_window.empty()) {
+        t.uv_window.resize(8 * file_run);
+        t.unk0_window.resize(4 * file_run);
+    }
+    ChunkStream& in = *t.p->in;
+    if (read_at(in, t.first_pair + 8 * t.done, t.uv_window.data(), 8 * run) != 8 * run ||
+        read_at(in, t.first_pair + 8 * t.entries + 4 * t.done, t.unk0_window.data(), 4 * run) != 4 * run) {
+        t.cut = !output.failed; // the file shrank while the table was read
+        return false;
+    }
+    t.uv = t.uv_window.data();
+    t.unk0 = t.unk0_window.data();
+    t.run = run;
+    return true;
+}
+
+void close_arrays(TableArrays& t)
+{
+    if (t.from != TableArrays::From::file)
+        return;
+    Payload& p = *t.p;
+    const uint64_t after = t.first_pair + 12 * t.entries;
+    if (!t.cut && seek_to(*p.in, after)) {
+        resume_at(p, after - p.start);
+        return;
+    }
+    // Cut short while it was read: the arrays are passed over in order from
+    // their start, up to wherever the file now ends.
+    seek_to(*p.in, t.first_pair);
+    resume_at(p, t.first_pair - p.start);
+    pass(p, 12 * t.entries);
+    p.ran_out = true;
 }
 
 void pass(Payload& p, uint64_t n)
@@ -178,5 +320,5 @@ void finish_payload(Payload& p, int32_t id)
 
 bool give_back(Payload& p)
 {
-    return seek_back(*p.in, p.start);
+    return seek_to(*p.in, p.start);
 }

@@ -5,16 +5,18 @@
 // Bytes come from the stream through a window of at most `window_size`
 // bytes, never beyond the payload's declared size: fixed-size fields and
 // records are decoded inside the window, and a string is printed as it
-// streams through it. The one field held whole is the pair of arrays of a
-// vertex-map table (HeldBytes), and then only the bytes the file really
-// delivers. So memory stays flat whatever a size, a count or a string's
-// length declares.
+// streams through it. A vertex-map table's two arrays are read from their two
+// places in the file (TableArrays); only from a pipe are they held whole, and
+// then only the bytes that really arrive. So memory stays flat whatever a
+// size, a count or a string's length declares.
 #pragma once
 
 #include "chunk_stream.h"
 #include "little_endian.h"
+#include "output.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The most a case decodes in place at once: the largest record (a 25-byte
@@ -66,30 +68,77 @@ bool take(Payload& p, T& value)
     return true;
 }
 
-// Bytes that a layout needs whole before it can print any of them, held in
-// blocks of 1 MiB taken one at a time as the file delivers their bytes:
-// memory follows what really arrived, less than a block ahead of it, and is
-// neither doubled nor copied as it grows. Blocks are kept for the next field
-// of the same case, which reuses them.
-struct HeldBytes {
-    std::vector<std::vector<uint8_t>> blocks;
-    uint64_t size;
+// The uv pairs and unk0 values of one vertex-map table, handed out entry by
+// entry. Entry i needs the pair at 8 × i in the first array and the value at
+// 4 × i in the second, which begins 8 × cnt bytes after the first: the two
+// are read in runs from their own places, never held whole where the input
+// can avoid it.
+//   - A table whose arrays fit the payload's window is decoded in place.
+//   - From a stream that can seek, each run is read from both places through
+//     two bounded windows, and the stream then stands after the arrays.
+//   - From a pipe, which cannot go back, the arrays are held whole, in blocks
+//     taken as their bytes arrive (HeldBytes).
+struct VMapEntry {
+    float u;      // the pair's first value
+    float v;      // its second
+    int32_t unk0;
 };
 
-// A block's size: a multiple of 4, so that a 4-byte number at a multiple of
-// 4 never straddles two blocks.
-constexpr unsigned held_block_bits = 20;
+// Blocks of held bytes: each as large as a huge page, a multiple of 8, so
+// that no pair and no value straddles two blocks.
+constexpr unsigned held_block_bits = 21;
 
-// Takes the next `n` bytes whole into `held`; false, with the payload run
-// out, when the payload or the file ends first.
-bool take_held(Payload& p, uint64_t n, HeldBytes& held);
+struct HeldBlockFree {
+    void operator()(uint8_t* block) const;
+};
+using HeldBlock = std::unique_ptr<uint8_t[], HeldBlockFree>;
 
-// The 4 bytes at `offset`, a multiple of 4 below `held.size`.
-inline const uint8_t* held_word(const HeldBytes& held, uint64_t offset)
+struct HeldBytes {
+    std::vector<HeldBlock> blocks; // kept for the next table of the chunk
+    uint64_t size;                 // bytes held, from the first block on
+};
+
+struct TableArrays {
+    Payload* p;
+    enum class From { window, file, held } from;
+    uint64_t entries;  // the table's cnt, or 0 for a cnt of 0 or less
+    uint64_t done;     // entries before the current run
+    const uint8_t* uv; // the current run's pairs and values
+    const uint8_t* unk0;
+    size_t run;        // entries in the current run
+    size_t next;       // the run's next entry
+    uint64_t first_pair; // where the pairs start in the file (From::file)
+    bool cut;            // the file ended inside a run (From::file)
+    std::vector<uint8_t> uv_window, unk0_window; // From::file
+    HeldBytes held;                              // From::held
+};
+
+// Makes the arrays of a table of `entries` entries ready to hand out; false,
+// with the payload run out, when the payload or the file ends inside them,
+// before any entry is handed out.
+bool open_arrays(Payload& p, uint64_t entries, TableArrays& t);
+
+// Reads the next run; false at the end of the table, when the file was cut
+// short while the table was read, or once output has failed.
+bool next_run(TableArrays& t);
+
+// The next entry; false when there is none to print. Output that can no
+// longer be written ends the table at once, since nothing it formats could
+// be shown.
+inline bool take_entry(TableArrays& t, VMapEntry& entry)
 {
-    const uint64_t mask = (uint64_t{1} << held_block_bits) - 1;
-    return held.blocks[static_cast<size_t>(offset >> held_block_bits)].data() + (offset & mask);
+    if ((t.next == t.run || output.failed) && !next_run(t))
+        return false;
+    entry.u = load_le<float>(t.uv + 8 * t.next);
+    entry.v = load_le<float>(t.uv + 8 * t.next + 4);
+    entry.unk0 = load_le<int32_t>(t.unk0 + 4 * t.next);
+    ++t.next;
+    return true;
 }
+
+// Stands the payload right after the arrays, as if it had read them in
+// order; a file cut short while they were read runs the payload out there.
+void close_arrays(TableArrays& t);
 
 // Goes past `n` bytes that are not decoded, without keeping them.
 void pass(Payload& p, uint64_t n);

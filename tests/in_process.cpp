@@ -7,7 +7,7 @@
 std::string walk_in_process(void (*walk)(ChunkStream&), const Bytes& file)
 {
     FileHandle stream = open_bytes(file.data(), file.size());
-    ChunkStream in{stream.get(), 0, false};
+    ChunkStream in = stream_from_start(stream.get());
     return printed_by([&] { walk(in); });
 }
 

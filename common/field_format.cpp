@@ -44,8 +44,10 @@ char* format_float(char* at, float value)
     const uint64_t whole = millionths / 1000000u;
     at = whole <= UINT32_MAX ? format_uint(at, static_cast<uint32_t>(whole))
                              : std::to_chars(at, at + max_field, whole).ptr;
+    // The six decimals from two quotients: two digits, then four.
+    const uint32_t decimals = static_cast<uint32_t>(millionths % 1000000u);
     *at++ = '.';
-    std::memcpy(at, "000000", 6);
-    write_digits_before(at + 6, static_cast<uint32_t>(millionths % 1000000u));
+    std::memcpy(at, digit_pairs + 2 * (decimals / 10000), 2);
+    write_4_digits(at + 2, decimals % 10000);
     return at + 6;
 }

@@ -33,19 +33,34 @@ inline int decimal_length(uint32_t value)
     return value < 1000000000 ? 9 : 10;
 }
 
-// Writes the digits of `value` so that they end at `end`, two at a time.
+// The two digits of every number below 100.
+inline constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                      "8081828384858687888990919293949596979899";
+
+// Writes the four digits of `value` (below 10000), leading zeros included:
+// two independent quotients rather than a chain of four.
+inline void write_4_digits(char* at, uint32_t value)
+{
+    std::memcpy(at, digit_pairs + 2 * (value / 100), 2);
+    std::memcpy(at + 2, digit_pairs + 2 * (value % 100), 2);
+}
+
+// Writes the digits of `value` so that they end at `end`, four at a time.
 inline void write_digits_before(char* end, uint32_t value)
 {
-    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                    "8081828384858687888990919293949596979899";
-    while (value >= 100) {
+    while (value >= 10000) {
+        end -= 4;
+        write_4_digits(end, value % 10000);
+        value /= 10000;
+    }
+    if (value >= 100) {
         end -= 2;
-        std::memcpy(end, pairs + 2 * (value % 100), 2);
+        std::memcpy(end, digit_pairs + 2 * (value % 100), 2);
         value /= 100;
     }
     if (value >= 10)
-        std::memcpy(end - 2, pairs + 2 * value, 2);
+        std::memcpy(end - 2, digit_pairs + 2 * value, 2);
     else
         end[-1] = static_cast<char>('0' + value);
 }

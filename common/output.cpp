@@ -5,11 +5,31 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#elif defined(__linux__)
+#include <fcntl.h>
+#include <sys/stat.h>
 #endif
 
-OutputBuffer output{stdout, 0, false, {}};
+OutputBuffer output{stdout, output_block, 0, false, {}};
 
 namespace {
+
+// The block size that suits standard output: a pipe's capacity, raised where
+// the system allows it; 64 KiB for anything else, or when it is refused.
+size_t block_for_stdout()
+{
+#if defined(__linux__) && defined(F_SETPIPE_SZ)
+    struct stat info;
+    const int out = fileno(stdout);
+    if (fstat(out, &info) == 0 && S_ISFIFO(info.st_mode)) {
+        fcntl(out, F_SETPIPE_SZ, static_cast<int>(largest_output_block));
+        const int granted = fcntl(out, F_GETPIPE_SZ);
+        if (granted > 0)
+            return std::clamp(static_cast<size_t>(granted), output_block, largest_output_block);
+    }
+#endif
+    return output_block;
+}
 
 void hand_on(const char* bytes, size_t n)
 {
@@ -22,12 +42,12 @@ void hand_on(const char* bytes, size_t n)
 void append_bytes(const char* bytes, size_t n)
 {
     while (n > 0) {
-        const size_t step = std::min(n, output_block - output.used);
+        const size_t step = std::min(n, output.block - output.used);
         std::memcpy(output.bytes + output.used, bytes, step);
         output.used += step;
         bytes += step;
         n -= step;
-        if (output.used >= output_block)
+        if (output.used >= output.block)
             write_block();
     }
 }
@@ -42,15 +62,16 @@ void open_output()
     // The writer keeps its own block: a second buffer would only copy it.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     output.file = stdout;
+    output.block = block_for_stdout();
     output.used = 0;
     output.failed = false;
 }
 
 void write_block()
 {
-    hand_on(output.bytes, output_block);
-    const size_t spilled = output.used - output_block;
-    std::memmove(output.bytes, output.bytes + output_block, spilled);
+    hand_on(output.bytes, output.block);
+    const size_t spilled = output.used - output.block;
+    std::memmove(output.bytes, output.bytes + output.block, spilled);
     output.used = spilled;
 }
 

@@ -43,7 +43,11 @@ inline Int5 int_5(int32_t value) { return Int5{value}; }
 
 // Whole blocks of this size are handed on: a pipe's default capacity, which
 // took the fewest system calls in measurements through a pipe and to a file.
+// Where standard output is a pipe whose capacity can be raised (Linux), it is
+// asked for `largest_output_block`, and blocks are as large as what it grants:
+// the reader then wakes a sixteenth as often.
 constexpr size_t output_block = size_t{1} << 16;
+constexpr size_t largest_output_block = size_t{1} << 20;
 
 // Room past the block's end, so that a whole line starts whenever the block
 // is not yet full and is written without a check per field.
@@ -51,9 +55,10 @@ constexpr size_t line_room = 1024;
 
 struct OutputBuffer {
     FILE* file;
-    size_t used;  // below output_block between lines
+    size_t block; // the size of the blocks handed on
+    size_t used;  // below `block` between lines
     bool failed;  // a block could not be written; nothing more is
-    char bytes[output_block + line_room];
+    char bytes[largest_output_block + line_room];
 };
 
 // The one writer of a run, on standard output.
@@ -182,7 +187,7 @@ void print_fields_then(bool line_end, Fields&&... fields)
     if (line_end)
         at = write_line_end(at);
     output.used = static_cast<size_t>(at - output.bytes);
-    if (output.used >= output_block)
+    if (output.used >= output.block)
         write_block();
 }
 

@@ -4,10 +4,11 @@
 
 #include <sstream>
 
-std::string walk_in_process(void (*walk)(ChunkStream&), const Bytes& file)
+std::string walk_in_process(void (*walk)(ChunkStream&), const Bytes& file, bool can_seek)
 {
     FileHandle stream = open_bytes(file.data(), file.size());
     ChunkStream in = stream_from_start(stream.get());
+    in.can_seek = in.can_seek && can_seek;
     return printed_by([&] { walk(in); });
 }
 

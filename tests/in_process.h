@@ -37,7 +37,8 @@ std::string printed_by(Print print)
     return text;
 }
 
-// What `walk` prints for a file that holds `file`, banner aside.
-std::string walk_in_process(void (*walk)(ChunkStream&), const Bytes& file);
+// What `walk` prints for a file that holds `file`, banner aside; with
+// `can_seek` false, the stream is read as a pipe would be.
+std::string walk_in_process(void (*walk)(ChunkStream&), const Bytes& file, bool can_seek = true);
 
 std::vector<std::string> lines_of(const std::string& text);

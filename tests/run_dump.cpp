@@ -135,6 +135,27 @@ DumpRun run_once(const std::string& program, const std::vector<std::string>& arg
     posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
     posix_spawn_file_actions_addclose(&actions, out_pipe[1]);
+    // A file fed through a pipe, by cat, as a shell user would: the program
+    // reads what cannot seek.
+    int in_pipe[2] = {-1, -1};
+    pid_t feeder = -1;
+    if (options.stdin_from) {
+        if (pipe(in_pipe) != 0)
+            throw std::runtime_error("cannot make a pipe");
+        posix_spawn_file_actions_t feed;
+        posix_spawn_file_actions_init(&feed);
+        posix_spawn_file_actions_adddup2(&feed, in_pipe[1], 1);
+        posix_spawn_file_actions_addclose(&feed, in_pipe[0]);
+        posix_spawn_file_actions_addclose(&feed, in_pipe[1]);
+        char cat_path[] = "/bin/cat";
+        char* cat_argv[] = {cat_path, const_cast<char*>(options.stdin_from), nullptr};
+        if (posix_spawn(&feeder, cat_path, &feed, nullptr, cat_argv, environ) != 0)
+            throw std::runtime_error("cannot start cat");
+        posix_spawn_file_actions_destroy(&feed);
+        posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+        posix_spawn_file_actions_addclose(&actions, in_pipe[0]);
+        posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
+    }
 
     // An ignored signal stays ignored across the program's start; a handled
     // one would not, so the test process itself ignores it meanwhile.
@@ -148,6 +169,10 @@ DumpRun run_once(const std::string& program, const std::vector<std::string>& arg
     sigaction(SIGPIPE, &before, nullptr);
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
+    if (options.stdin_from) {
+        close(in_pipe[0]);
+        close(in_pipe[1]);
+    }
     if (spawned != 0) {
         close(out_pipe[0]);
         throw std::runtime_error("cannot start " + program);
@@ -155,6 +180,10 @@ DumpRun run_once(const std::string& program, const std::vector<std::string>& arg
     DumpRun run{read_until(out_pipe[0], options.read_then_close, deadline), {}, -1, 0};
     close(out_pipe[0]);
     run.status = wait_until(pid, deadline);
+    if (feeder > 0) {
+        kill(feeder, SIGKILL); // a program that stopped early leaves it waiting
+        waitpid(feeder, nullptr, 0);
+    }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::ifstream errors(errors_path);
     run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());

@@ -20,6 +20,7 @@ struct RunOptions {
     size_t read_then_close = 0;        // when not 0: keep this many bytes, then close the pipe
     bool ignore_sigpipe = false;       // the program starts with SIGPIPE ignored
     double deadline = 30;              // seconds; a run still going then is killed
+    const char* stdin_from = nullptr;  // this file is fed to standard input through a pipe
 };
 
 // A file in the test's temporary folder that holds `bytes`; returns its path.

@@ -1,0 +1,195 @@
+// Vertex-map tables too long for the payload's window: read from their two
+// places in a file, held whole from a pipe, and the same lines either way,
+// whole, cut short by the file's end, or left unwritten partway.
+#include "in_process.h"
+#include "object_walk.h"
+#include "run_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+float first_of(int32_t i) { return static_cast<float>(i % 4096) / 4096.0f - 0.25f; }
+float second_of(int32_t i) { return 1.0f - static_cast<float>(i % 1024) / 1024.0f; }
+int32_t unk0_of(int32_t i) { return 7 * i - 1000; }
+
+// One table: its header, its pairs, its values, then a third array unless it
+// is table 0.
+Bytes table(int16_t tmap, int32_t cnt, bool third_array)
+{
+    Bytes out = cat(Bytes(8, 0xCC), i8(-1), i16(tmap), i32(cnt));
+    for (int32_t i = 0; i < cnt; ++i)
+        append(out, f32(first_of(i)), f32(second_of(i)));
+    for (int32_t i = 0; i < cnt; ++i)
+        append(out, i32(unk0_of(i)));
+    if (third_array)
+        append(out, Bytes(4 * static_cast<size_t>(cnt), 0xDD));
+    return out;
+}
+
+std::string printf_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string printf_line(const char* format, ...)
+{
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    return line;
+}
+
+// What a table prints, as glibc's printf prints it; its header line alone
+// when `entries` is false.
+std::string table_lines(int16_t tmap, int32_t tables, int32_t cnt, bool entries = true)
+{
+    std::string text = printf_line(" tmap %d of %d, cnt = %d, unk = -1\n", tmap, tables, cnt);
+    for (int32_t i = 0; entries && i < cnt; ++i)
+        text += printf_line("%05d uv %f %f unk0 %d\n", i, static_cast<double>(first_of(i)),
+                            static_cast<double>(second_of(i)), unk0_of(i));
+    return text;
+}
+
+// Three tables in one chunk: one that spans several runs of the file and two
+// held blocks, one short enough to be decoded in place, and one with its
+// third array.
+constexpr int32_t long_cnt = 200000;
+constexpr int32_t short_cnt = 100;
+constexpr int32_t last_cnt = 70000;
+
+Bytes three_tables()
+{
+    return chunk(EMESH_CHUNK_VMAPS_2, i32(3), table(0, long_cnt, false), table(1, short_cnt, true),
+                 table(2, last_cnt, true));
+}
+
+std::string chunk_lines(size_t payload)
+{
+    return printf_line("Chunk #:0x00001012, size is 0x%08zX (%zu)\n", payload, payload) +
+           " + 0x1012 EMESH_CHUNK_VMAPS_2: tables=3\n";
+}
+
+std::string full_size_line(size_t full_size)
+{
+    return printf_line("Full size is 0x%08zX (%zu)\n", full_size, full_size);
+}
+
+std::string short_payload_line(size_t file_end)
+{
+    return printf_line("OBJ parser: payload of chunk 0x1012 ends inside a field at offset 0x%08zX.\n", file_end);
+}
+
+std::string from_pipe(const std::string& path)
+{
+    RunOptions options;
+    options.stdin_from = path.c_str();
+    DumpRun run = run_program(OBJECT_DUMP_EXE, {"/dev/stdin"}, options);
+    EXPECT_EQ(run.status, 0);
+    return run.output;
+}
+
+std::string by_path(const std::string& path)
+{
+    DumpRun run = run_program(OBJECT_DUMP_EXE, {path});
+    EXPECT_EQ(run.status, 0);
+    return run.output;
+}
+
+const std::string banner = "OBJ parse [20100314]\n";
+
+TEST(LongVMapTables, PrintTheSameFromAFileAndFromAPipe)
+{
+    const Bytes file = three_tables();
+    const std::string expected = chunk_lines(file.size() - 8) + table_lines(0, 3, long_cnt) +
+                                 table_lines(1, 3, short_cnt) + table_lines(2, 3, last_cnt) +
+                                 full_size_line(file.size());
+    EXPECT_EQ(walk_in_process(walk_object_file, file), expected);
+    EXPECT_EQ(walk_in_process(walk_object_file, file, false), expected);
+    const std::string path = write_temp_file("tables.object", file);
+    EXPECT_EQ(by_path(path), banner + expected);
+#ifndef DUMPERS_WINDOWS_TARGET // no /dev/stdin there
+    EXPECT_EQ(from_pipe(path), banner + expected);
+#endif
+}
+
+// A file that ends inside a table's arrays prints the table's header line and
+// none of its entries; one that ends inside a third array has printed every
+// entry. Either way the short-payload line names the file's end.
+TEST(LongVMapTables, CutShortPrintTheHeaderThenTheShortPayloadLine)
+{
+    const Bytes file = three_tables();
+    const size_t table_0 = 8 + 4;
+    const size_t table_1 = table_0 + 15 + 12 * size_t{long_cnt};
+    const size_t table_2 = table_1 + 15 + 16 * size_t{short_cnt};
+    const std::string before_2 = table_lines(0, 3, long_cnt) + table_lines(1, 3, short_cnt);
+    struct Row {
+        const char* name;
+        size_t length;
+        std::string tables;
+    };
+    const Row rows[] = {
+        {"inside table 0's pairs", table_0 + 15 + 100, table_lines(0, 3, long_cnt, false)},
+        {"one byte short of table 0's values", table_1 - 1, table_lines(0, 3, long_cnt, false)},
+        {"inside table 2's values", table_2 + 15 + 8 * size_t{last_cnt} + 6, before_2 + table_lines(2, 3, last_cnt, false)},
+        {"inside table 2's third array", file.size() - 1, before_2 + table_lines(2, 3, last_cnt)},
+    };
+    for (const Row& row : rows) {
+        const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(row.length));
+        const std::string expected =
+            chunk_lines(file.size() - 8) + row.tables + short_payload_line(row.length) + full_size_line(file.size());
+        EXPECT_EQ(walk_in_process(walk_object_file, cut), expected) << row.name;
+        EXPECT_EQ(walk_in_process(walk_object_file, cut, false), expected) << row.name;
+        const std::string path = write_temp_file("cut.object", cut);
+        EXPECT_EQ(by_path(path), banner + expected) << row.name;
+#ifndef DUMPERS_WINDOWS_TARGET
+        EXPECT_EQ(from_pipe(path), banner + expected) << row.name;
+#endif
+    }
+}
+
+// Cut anywhere, and behind a mesh list's member, a file prints the same
+// whether its tables are read from their two places or held.
+TEST(LongVMapTables, EveryCutPrintsTheSameFromAFileAndFromAPipe)
+{
+    const Bytes file = mesh_list(member(0, chunk(EMESH_CHUNK_VMAPS_2, i32(2), table(4, 6000, false), table(5, 6000, true)),
+                                        chunk(EMESH_CHUNK_SG, zeros(8))));
+    for (size_t length = 0; length <= file.size(); length += 997) {
+        const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
+        ASSERT_EQ(walk_in_process(walk_object_file, cut), walk_in_process(walk_object_file, cut, false))
+            << "cut at " << length;
+    }
+}
+
+// A table of 357,913,940 entries, its arrays a hole in a sparse file: output
+// that fails ends the run at once, inside the table, rather than after
+// formatting every entry.
+TEST(LongVMapTables, UnwritableOutputEndsTheRunInsideATable)
+{
+    constexpr uint32_t cnt = (0xFFFFFFFFu - 4 - 15) / 12;
+    const std::string path =
+        write_temp_file("sparse_table.object", chunk_sized(EMESH_CHUNK_VMAPS_2, 4 + 15 + 12 * cnt, i32(1), zeros(11), u32(cnt)));
+    std::filesystem::resize_file(path, 8 + 4 + 15 + 12 * uintmax_t{cnt});
+    RunOptions full;
+    full.stdout_path = "/dev/full";
+    full.deadline = 10;
+    std::vector<RunOptions> outputs = {full};
+#ifndef DUMPERS_WINDOWS_TARGET // no signals there
+    RunOptions closed_pipe_ignored;
+    closed_pipe_ignored.read_then_close = 10;
+    closed_pipe_ignored.ignore_sigpipe = true;
+    closed_pipe_ignored.deadline = 10;
+    outputs.push_back(closed_pipe_ignored);
+#endif
+    for (const RunOptions& options : outputs) {
+        DumpRun run = run_program(OBJECT_DUMP_EXE, {path}, options);
+        EXPECT_EQ(run.errors, "OBJ parser: cannot write the output.\n");
+        EXPECT_EQ(run.status, 1);
+    }
+}
+
+} // namespace

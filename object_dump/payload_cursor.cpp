@@ -79,7 +79,7 @@ uint64_t left(const Payload& p)
 
 bool more(Payload& p)
 {
-    if (p.ran_out || left(p) == 0) {
+    if (p.ran_out || left(p) == 0 || output.failed) {
         p.ran_out = true;
         return false;
     }
@@ -88,7 +88,7 @@ bool more(Payload& p)
 
 const uint8_t* take_unbuffered_bytes(Payload& p, size_t n)
 {
-    if (p.ran_out || n > max_record || n > left(p) || !fill(p, n)) {
+    if (p.ran_out || output.failed || n > max_record || n > left(p) || !fill(p, n)) {
         p.ran_out = true;
         return nullptr;
     }
@@ -286,7 +286,7 @@ uint64_t pass_rest(Payload& p)
 
 void print_string_field(Payload& p, const char* label)
 {
-    if (p.ran_out || !fill(p, 1)) {
+    if (p.ran_out || output.failed || !fill(p, 1)) {
         p.ran_out = true; // not one byte of the string is there
         return;
     }

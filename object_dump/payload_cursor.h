@@ -39,8 +39,9 @@ Payload open_payload(ChunkStream& in, uint32_t size);
 // Declared payload bytes that no field has taken yet.
 uint64_t left(const Payload& p);
 
-// True while the payload holds another byte; at the end, marks the payload as
-// run out. A loop over a count asks this before each variable-length record.
+// True while the payload holds another byte and output can still be
+// written; otherwise marks the payload as run out. A loop over a count asks
+// this before each variable-length record.
 bool more(Payload& p);
 
 // Takes `n` bytes (at most `max_record`) that are not yet in the window:
@@ -48,10 +49,13 @@ bool more(Payload& p);
 const uint8_t* take_unbuffered_bytes(Payload& p, size_t n);
 
 // The next `n` bytes (at most `max_record`), valid until the next take; null
-// once the payload has run out, and from then on for every later field.
+// once the payload has run out, and from then on for every later field. Once
+// output has failed, nothing a field holds could be shown: every field is
+// missing from then on, so that every loop over records stops at its next
+// step, as the walk stops at its next read (read_bytes).
 inline const uint8_t* take_bytes(Payload& p, size_t n)
 {
-    if (p.ran_out || n == 0 || n > p.end - p.pos)
+    if (p.ran_out || n == 0 || n > p.end - p.pos || output.failed)
         return take_unbuffered_bytes(p, n);
     const uint8_t* bytes = p.window.data() + p.pos;
     p.pos += n;

@@ -5,7 +5,9 @@
 // decode.object (faces, surface faces and vertex-map tables that print about
 // 0.3 × MIB MB of text), sparse.object (a sparse chunk tree over 4 GiB),
 // string.object and table.object (one string and one vertex-map table of MIB
-// MiB, 256 at most) and string.header (a user data header that claims 4 GiB).
+// MiB, 256 at most), vmap.object (a vertex-map table of MIB / 128 M entries,
+// 8 M at most, with a texture's uv values) and string.header (a user data
+// header that claims 4 GiB).
 #include "chunk_ids.h"
 #include "decode_heavy.h"
 
@@ -231,6 +233,26 @@ void write_long_fields(const std::string& folder, size_t mib)
     write_whole(folder + "/table.object", out);
 }
 
+// One vertex-map table of 8 M entries at 1024 MiB (96 MiB of arrays, 96 MiB
+// at most) whose uv pairs are spread as a texture's are: the table's dump.
+void write_vmap_object(const std::string& path, size_t mib)
+{
+    const int32_t entries = static_cast<int32_t>((std::min<size_t>(mib, 1024) << 20) / 128);
+    Bytes out;
+    size_t at = open_chunk(out, EMESH_CHUNK_VMAPS_2);
+    put_u32(out, 1);
+    out.resize(out.size() + 11, 0);
+    put_u32(out, static_cast<uint32_t>(entries));
+    for (int32_t i = 0; i < entries; ++i) {
+        put_f32(out, uv_first(i));
+        put_f32(out, uv_second(i));
+    }
+    for (int32_t i = 0; i < entries; ++i)
+        put_u32(out, static_cast<uint32_t>(vmap_value(i)));
+    close_chunk(out, at);
+    write_whole(path, out);
+}
+
 // The header of a user data chunk that claims 4 GiB, for a string that
 // streams in through a pipe after it.
 void write_string_header(const std::string& path)
@@ -256,6 +278,7 @@ int main(int argc, char** argv)
     write_decode_object(folder + "/decode.object", static_cast<int32_t>(mib));
     write_sparse_object(folder + "/sparse.object");
     write_long_fields(folder, mib);
+    write_vmap_object(folder + "/vmap.object", mib);
     write_string_header(folder + "/string.header");
     return 0;
 }

@@ -4,11 +4,11 @@
 # text through a pipe; and the Windows programs under wine against the Linux
 # ones, start-up aside. Files are made on demand in a temporary folder and
 # removed afterwards. Prints one table.
-#   bench/run.sh [MIB] [RUNS]     (defaults: 1024 MiB files, 5 runs each)
+#   bench/run.sh [MIB] [RUNS]     (defaults: 1024 MiB files, 21 rounds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-1024}
-runs=${2:-5}
+runs=${2:-21}
 
 tools/install_build_deps.sh build bench
 
@@ -19,12 +19,22 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$bin/make_bench_files" "$work" "$mib"
 
-# Times commands side by side in one hyperfine run; prints their mean
-# seconds, in order. A command may fail (a run on a missing file does).
+# Times commands side by side, interleaved: RUNS rounds after one warm-up,
+# each round running every command once, so that the machine's swings fall
+# on all of them alike. Prints each command's median seconds, in order. A
+# command may fail (a run on a missing file does).
 measure() {
-    hyperfine --warmup 1 --runs "$runs" --ignore-failure --style none --export-json "$work/t.json" \
-        "$@" >/dev/null 2>&1
-    jq -r '[.results[].mean | tostring] | join(" ")' "$work/t.json"
+    : >"$work/times"
+    local round
+    for ((round = 0; round <= runs; round++)); do
+        hyperfine --runs 1 --ignore-failure --style none --export-json "$work/t.json" "$@" >/dev/null 2>&1
+        [ "$round" -eq 0 ] || jq -r '[.results[].mean | tostring] | join(" ")' "$work/t.json" >>"$work/times"
+    done
+    local column
+    for ((column = 1; column <= $#; column++)); do
+        cut -d' ' -f"$column" "$work/times" | sort -g |
+            awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+    done | paste -sd' '
 }
 
 peak_rss_mib() {
@@ -50,12 +60,28 @@ row() { # file, program command, reference name, reference command, target
     print_row "$1" "$(basename "${2%% *}")" "$t_prog" "$3" "$t_ref" "$5" "$(peak_rss_mib $2)"
 }
 
-# The decode-heavy dump through a pipe, against its finished text through
-# the same pipe.
+# A dump through a pipe, against its finished text through the same pipe.
 pipe_row() { # file, target
-    "$bin/object_dump" "$1" >"$work/text"
-    read -r t_ref t_prog < <(measure "cat $work/text | cat >/dev/null" "$bin/object_dump $1 | cat >/dev/null")
+    local text="$work/$(basename "$1").txt"
+    "$bin/object_dump" "$1" >"$text"
+    read -r t_ref t_prog < <(measure "cat $text | cat >/dev/null" "$bin/object_dump $1 | cat >/dev/null")
     print_row "$1" "object_dump | cat" "$t_prog" "cat text | cat" "$t_ref" "$2" "-"
+}
+
+# A file that streams in through a pipe, against the same bytes through the
+# same pipe into cat.
+from_pipe_row() { # file, target
+    read -r t_ref t_prog < <(measure "cat $1 | cat >/dev/null" "cat $1 | $bin/object_dump /dev/stdin >/dev/null")
+    bash -c "cat $1 | /usr/bin/time -f %M -o $work/rss $bin/object_dump /dev/stdin >/dev/null"
+    print_row "$1" "cat | object_dump" "$t_prog" "cat | cat" "$t_ref" "$2" "$(( $(tail -1 "$work/rss") / 1024 ))"
+}
+
+# Output that cannot be written: the run ends at the first failed block,
+# however much is left to print. The reference is the same run with its
+# output thrown away.
+full_row() { # file, target
+    read -r t_ref t_prog < <(measure "$bin/object_dump $1 >/dev/null" "$bin/object_dump $1 >/dev/full")
+    print_row "$1" "object_dump >/dev/full" "$t_prog" ">/dev/null" "$t_ref" "$2" "-"
 }
 
 # A string of MIB MiB that streams in through a pipe behind a header that
@@ -83,11 +109,15 @@ echo "|----------------|----------|------------------------|----------|---------
 row "$work/model.bin" "$bin/model_dump $work/model.bin" cat "cat $work/model.bin" "<= 1.3"
 row "$work/skip.object" "$bin/object_dump $work/skip.object" cat "cat $work/skip.object" "<= 1.3"
 row "$work/decode.object" "$bin/object_dump $work/decode.object" printf_floor "$bin/printf_floor $mib" "<= 0.30"
-pipe_row "$work/decode.object" "<= 1.7"
+pipe_row "$work/decode.object" "<= 1.5"
+pipe_row "$work/vmap.object" "<= 2.0"
 row "$work/sparse.object" "$bin/object_dump $work/sparse.object" cat "cat $work/sparse.object" "ends"
-# The longest fields: a string streams, a vertex-map table is held once.
+# The longest fields: a string streams; a vertex-map table is read from its
+# two places in a file, and held only from a pipe (its arrays + 8 MiB).
 row "$work/string.object" "$bin/object_dump $work/string.object" cat "cat $work/string.object" "RSS<=8"
-row "$work/table.object" "$bin/object_dump $work/table.object" cat "cat $work/table.object" "RSS<=260"
+row "$work/table.object" "$bin/object_dump $work/table.object" cat "cat $work/table.object" "RSS<=8"
+from_pipe_row "$work/table.object" "RSS<=$(( ($(stat -c %s "$work/table.object") >> 20) + 8 ))"
+full_row "$work/table.object" "<= 0.1 s"
 string_pipe_row "<= 1.5"
 if command -v x86_64-w64-mingw32-g++ >/dev/null && [ -x /usr/lib/wine/wine64 ]; then
     cmake --preset windows >/dev/null
@@ -101,7 +131,7 @@ else
 fi
 
 # The floor must print what the dumper prints, or it is no floor.
-cmp -s "$work/text" <("$bin/printf_floor" "$mib") ||
+cmp -s "$work/decode.object.txt" <("$bin/printf_floor" "$mib") ||
     { echo "printf_floor and object_dump disagree on decode.object"; exit 1; }
-echo "decode.object prints $(( $(stat -c %s "$work/text") >> 20 )) MiB of text;" \
+echo "decode.object prints $(( $(stat -c %s "$work/decode.object.txt") >> 20 )) MiB of text;" \
      "sparse.object: $("$bin/object_dump" "$work/sparse.object" | tail -1)"

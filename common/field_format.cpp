@@ -24,28 +24,37 @@ char* format_float(char* at, float value)
         return std::to_chars(at, at + max_field, magnitude, std::chars_format::fixed, 6).ptr;
     }
 
-    // The value in millionths, rounded to nearest with ties to even: mantissa
-    // × 10^6 is below 2^44, so a shift left of up to 20 or any shift right is
-    // exact in 64 bits.
-    uint64_t millionths;
+    // The whole part, and the rest in millionths rounded to nearest with ties
+    // to even: the rest's bits are below 2^24, so its millionths are below
+    // 2^44, exact in 64 bits. Since 10^6 is even, the parity of the rest's
+    // millionths is that of the whole value's, and rounding them alone
+    // rounds the value. The rounding is computed, not branched on: whether a
+    // value rounds up is as good as random.
+    uint64_t whole;
+    uint32_t decimals;
     if (exponent >= 0) {
-        millionths = (mantissa << exponent) * 1000000u;
+        whole = mantissa << exponent;
+        decimals = 0;
     } else if (-exponent >= 64) {
-        millionths = 0; // below half a millionth
+        whole = 0;
+        decimals = 0; // below half a millionth
     } else {
         const int shift = -exponent;
-        const uint64_t scaled = mantissa * 1000000u;
-        const uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
+        const uint64_t mask = (uint64_t{1} << shift) - 1;
+        whole = mantissa >> shift;
+        const uint64_t scaled = (mantissa & mask) * 1000000u;
+        const uint64_t rest = scaled & mask;
         const uint64_t half = uint64_t{1} << (shift - 1);
-        millionths = scaled >> shift;
-        if (rest > half || (rest == half && (millionths & 1) != 0))
-            ++millionths;
+        decimals = static_cast<uint32_t>(scaled >> shift);
+        decimals += static_cast<uint32_t>((rest > half) | ((rest == half) & (decimals & 1)));
+        if (decimals == 1000000) {
+            ++whole;
+            decimals = 0;
+        }
     }
-    const uint64_t whole = millionths / 1000000u;
     at = whole <= UINT32_MAX ? format_uint(at, static_cast<uint32_t>(whole))
                              : std::to_chars(at, at + max_field, whole).ptr;
     // The six decimals from two quotients: two digits, then four.
-    const uint32_t decimals = static_cast<uint32_t>(millionths % 1000000u);
     *at++ = '.';
     std::memcpy(at, digit_pairs + 2 * (decimals / 10000), 2);
     write_4_digits(at + 2, decimals % 10000);

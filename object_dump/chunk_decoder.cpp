@@ -24,7 +24,7 @@ float f32_at(const uint8_t* record, uint64_t word)
 // No field states the size of a vertex-map reference entry: it follows from
 // the bytes after the count. 0 means no entry size fits. Exact arithmetic, so
 // that no product wraps.
-uint64_t vmref_entry_size(int32_t count, uint64_t rest)
+size_t vmref_entry_size(int32_t count, uint64_t rest)
 {
     if (count < 0)
         return 0;
@@ -154,7 +154,7 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
         if (!take(p, uvmaps))
             break;
         print_line(" + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=", uvmaps);
-        const uint64_t entry_size = vmref_entry_size(uvmaps, left(p));
+        const size_t entry_size = vmref_entry_size(uvmaps, left(p));
         if (entry_size == 0) {
             // Declined: the count goes back with the rest, for the walker to skip.
             if (give_back(p))

@@ -133,7 +133,7 @@ ChunkStream stream_from_start(FILE* file)
         can_seek = seek_file(file, 0); // bytes in memory
     else
         can_seek = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-    return ChunkStream{file, 0, false, can_seek};
+    return ChunkStream{file, 0, false, can_seek, false};
 }
 
 bool seek_to(ChunkStream& in, uint64_t offset)

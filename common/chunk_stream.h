@@ -20,12 +20,15 @@ struct ChunkHeader {
 // bytes than asked, and cleared where the stream is put back, so that the
 // walk's rules about the file's end live in this code rather than in the C
 // library's flags. The walk reads forward; only a stream that `can_seek` (a
-// regular file, or bytes in memory) is ever read elsewhere or put back.
+// regular file, or bytes in memory) is ever read elsewhere or put back. A run
+// whose stream was `short_of_memory` ends with status 1: its dump lacks what
+// the file holds.
 struct ChunkStream {
     FILE* file;
     uint64_t offset;
     bool ended;
     bool can_seek;
+    bool short_of_memory; // a field was passed over that memory could not hold
 };
 
 struct FileCloser {

@@ -57,5 +57,5 @@ int run_dumper(int argc, char** argv, const char* parser, void (*walk)(ChunkStre
     ChunkStream in = stream_from_start(file.get());
     walk(in);
     file.reset();
-    return finish(parser, 0);
+    return finish(parser, in.short_of_memory ? 1 : 0);
 }

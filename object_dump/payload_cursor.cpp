@@ -69,7 +69,7 @@ size_t take_into(Payload& p, uint8_t* out, size_t n)
 
 Payload open_payload(ChunkStream& in, uint32_t size)
 {
-    return Payload{&in, in.offset, size, 0, {}, 0, 0, false};
+    return Payload{&in, in.offset, size, 0, {}, 0, 0, false, 0, 0};
 }
 
 uint64_t left(const Payload& p)
@@ -107,15 +107,15 @@ constexpr size_t held_block = size_t{1} << held_block_bits;
 // the bytes it reads.
 constexpr size_t file_run = size_t{1} << 16;
 
-// Takes a block's address space; its pages come as the bytes arrive. Every
-// block after a table's first is one huge page on Linux: a long table from a
-// pipe then takes a few hundred page faults rather than tens of thousands,
-// and a short one stays in small pages.
+// Takes a block's address space, or null when there is none to be had; its
+// pages come as the bytes arrive. Every block after a table's first is one
+// huge page on Linux: a long table from a pipe then takes a few hundred page
+// faults rather than tens of thousands, and a short one stays in small pages.
 HeldBlock new_held_block(bool huge)
 {
-    HeldBlock block(static_cast<uint8_t*>(::operator new(held_block, std::align_val_t(held_block))));
+    HeldBlock block(static_cast<uint8_t*>(::operator new(held_block, std::align_val_t(held_block), std::nothrow)));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (huge)
+    if (huge && block)
         madvise(block.get(), held_block, MADV_HUGEPAGE);
 #else
     (void)huge;
@@ -125,13 +125,20 @@ HeldBlock new_held_block(bool huge)
 
 // Takes the next `n` bytes whole into `held`, block by block as they are
 // read; false, with the payload run out, when the payload or the file ends
-// first.
+// first, or when memory cannot hold them: the bytes are then passed over.
 bool take_held(Payload& p, uint64_t n, HeldBytes& held)
 {
     held.size = 0;
     for (size_t b = 0; held.size < n; ++b) {
-        if (b == held.blocks.size())
-            held.blocks.push_back(new_held_block(b > 0));
+        if (!held.blocks[b])
+            held.blocks[b] = new_held_block(b > 0);
+        if (!held.blocks[b]) {
+            p.unheld = static_cast<uint32_t>(n);
+            p.unheld_at = p.in->offset - buffered(p) - held.size;
+            pass(p, n - held.size);
+            p.ran_out = true;
+            return false;
+        }
         const size_t want = static_cast<size_t>(std::min<uint64_t>(held_block, n - held.size));
         const size_t got = take_into(p, held.blocks[b].get(), want);
         held.size += got;
@@ -313,7 +320,11 @@ void print_string_field(Payload& p, const char* label)
 void finish_payload(Payload& p, int32_t id)
 {
     skip(*p.in, p.size - p.pulled);
-    if (p.ran_out)
+    if (p.unheld != 0) {
+        p.in->short_of_memory = true;
+        print_line("OBJ parser: memory cannot hold the ", p.unheld, " bytes of a table's arrays in chunk 0x",
+                   hex(id, 4), " at offset 0x", hex(p.unheld_at, 8), ".");
+    } else if (p.ran_out)
         print_line("OBJ parser: payload of chunk 0x", hex(id, 4),
                    " ends inside a field at offset 0x", hex(p.in->offset, 8), ".");
 }

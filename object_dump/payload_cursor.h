@@ -15,6 +15,7 @@
 #include "little_endian.h"
 #include "output.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -31,7 +32,9 @@ struct Payload {
     std::vector<uint8_t> window; // sized once as the payload proves larger, then refilled in place
     size_t pos;                  // window[pos, end): pulled bytes not yet decoded
     size_t end;
-    bool ran_out;                // a field reached past the payload's end
+    bool ran_out;                // a field reached past the payload's end, or could not be held
+    uint32_t unheld;             // when not 0: the bytes of a field that memory could not hold
+    uint64_t unheld_at;          // and where that field starts
 };
 
 Payload open_payload(ChunkStream& in, uint32_t size);
@@ -97,9 +100,12 @@ struct HeldBlockFree {
 };
 using HeldBlock = std::unique_ptr<uint8_t[], HeldBlockFree>;
 
+// As many blocks as the longest payload fills.
+constexpr size_t max_held_blocks = size_t{1} << (32 - held_block_bits);
+
 struct HeldBytes {
-    std::vector<HeldBlock> blocks; // kept for the next table of the chunk
-    uint64_t size;                 // bytes held, from the first block on
+    std::array<HeldBlock, max_held_blocks> blocks; // taken as needed, kept for the next table of the chunk
+    uint64_t size;                                 // bytes held, from the first block on
 };
 
 struct TableArrays {
@@ -118,8 +124,8 @@ struct TableArrays {
 };
 
 // Makes the arrays of a table of `entries` entries ready to hand out; false,
-// with the payload run out, when the payload or the file ends inside them,
-// before any entry is handed out.
+// with the payload run out, when the payload or the file ends inside them, or
+// when memory cannot hold them, before any entry is handed out.
 bool open_arrays(Payload& p, uint64_t entries, TableArrays& t);
 
 // Reads the next run; false at the end of the table, when the file was cut
@@ -159,7 +165,8 @@ uint64_t pass_rest(Payload& p);
 void print_string_field(Payload& p, const char* label);
 
 // Passes over what the case left of the payload, so that the stream stands
-// right after it, and says so once when a field ran past the payload's end.
+// right after it, and says so once when a field ran past the payload's end or
+// could not be held.
 void finish_payload(Payload& p, int32_t id);
 
 // Puts the stream back at the first payload byte; false if it cannot.

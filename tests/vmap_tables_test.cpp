@@ -68,11 +68,15 @@ Bytes three_tables()
                  table(2, last_cnt, true));
 }
 
-std::string chunk_lines(size_t payload)
+std::string chunk_lines_of(size_t payload, int32_t tables)
 {
     return printf_line("Chunk #:0x00001012, size is 0x%08zX (%zu)\n", payload, payload) +
-           " + 0x1012 EMESH_CHUNK_VMAPS_2: tables=3\n";
+           printf_line(" + 0x1012 EMESH_CHUNK_VMAPS_2: tables=%d\n", tables);
 }
+
+std::string chunk_lines(size_t payload) { return chunk_lines_of(payload, 3); }
+
+Bytes vmap_header_bytes(int32_t cnt) { return cat(zeros(8), i8(0), i16(0), i32(cnt)); }
 
 std::string full_size_line(size_t full_size)
 {
@@ -191,5 +195,30 @@ TEST(LongVMapTables, UnwritableOutputEndsTheRunInsideATable)
         EXPECT_EQ(run.status, 1);
     }
 }
+
+#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) // the sanitizers' address space; no ulimit there
+// From a pipe a table's arrays are held whole; where memory cannot hold them,
+// one line says so in place of the entries, the walk goes on after the
+// chunk, and the run ends with status 1, since its dump lacks them.
+TEST(LongVMapTables, ATableThatMemoryCannotHoldIsPassedOverAndFailsTheRun)
+{
+    constexpr int32_t cnt = (64 << 20) / 12;
+    const Bytes file = cat(chunk(EMESH_CHUNK_VMAPS_2, i32(1), vmap_header_bytes(cnt), zeros(12 * size_t{cnt})),
+                           chunk(EMESH_CHUNK_SG, zeros(8)));
+    RunOptions options;
+    const std::string path = write_temp_file("unheld.object", file);
+    options.stdin_from = path.c_str();
+    DumpRun run = run_program("/bin/sh", {"-c", "ulimit -v 49152 && exec " OBJECT_DUMP_EXE " /dev/stdin"}, options);
+    EXPECT_EQ(run.output, banner + chunk_lines_of(file.size() - 8 - 16, 1) +
+                              printf_line(" tmap 0 of 1, cnt = %d, unk = 0\n", cnt) +
+                              printf_line("OBJ parser: memory cannot hold the %d bytes of a table's arrays in chunk "
+                                          "0x1012 at offset 0x0000001B.\n", 12 * cnt) +
+                              "Chunk #:0x00001013, size is 0x00000008 (8)\n"
+                              " + 0x1013 EMESH_CHUNK_SG: elements=2\n" +
+                              full_size_line(file.size()));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "");
+}
+#endif
 
 } // namespace

@@ -76,8 +76,6 @@ std::string chunk_lines_of(size_t payload, int32_t tables)
 
 std::string chunk_lines(size_t payload) { return chunk_lines_of(payload, 3); }
 
-Bytes vmap_header_bytes(int32_t cnt) { return cat(zeros(8), i8(0), i16(0), i32(cnt)); }
-
 std::string full_size_line(size_t full_size)
 {
     return printf_line("Full size is 0x%08zX (%zu)\n", full_size, full_size);
@@ -203,7 +201,7 @@ TEST(LongVMapTables, UnwritableOutputEndsTheRunInsideATable)
 TEST(LongVMapTables, ATableThatMemoryCannotHoldIsPassedOverAndFailsTheRun)
 {
     constexpr int32_t cnt = (64 << 20) / 12;
-    const Bytes file = cat(chunk(EMESH_CHUNK_VMAPS_2, i32(1), vmap_header_bytes(cnt), zeros(12 * size_t{cnt})),
+    const Bytes file = cat(chunk(EMESH_CHUNK_VMAPS_2, i32(1), zeros(11), i32(cnt), zeros(12 * size_t{cnt})),
                            chunk(EMESH_CHUNK_SG, zeros(8)));
     RunOptions options;
     const std::string path = write_temp_file("unheld.object", file);

@@ -86,7 +86,7 @@ std::string short_payload_line(size_t file_end)
     return printf_line("OBJ parser: payload of chunk 0x1012 ends inside a field at offset 0x%08zX.\n", file_end);
 }
 
-std::string from_pipe(const std::string& path)
+[[maybe_unused]] std::string from_pipe(const std::string& path)
 {
     RunOptions options;
     options.stdin_from = path.c_str();

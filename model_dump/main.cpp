@@ -3,5 +3,5 @@
 
 int main(int argc, char** argv)
 {
-    return run_dumper(argc, argv, "OGF", walk_model_file);
+    return run_dumper(argc, argv, model_parser, walk_model_file);
 }

@@ -14,7 +14,7 @@ void skip_payload(const ChunkHeader& chunk, ChunkStream& in)
 
 void walk_model_file(ChunkStream& in)
 {
-    WalkState walk{"OGF", "child list", 0, 0};
+    WalkState walk{model_parser, "child list", 0, 0};
     while (true) {
         const uint64_t chunk_at = in.offset;
         uint32_t id;

@@ -2,6 +2,7 @@
 
 #include "output.h"
 #include "payload_cursor.h"
+#include "payload_records.h"
 
 namespace {
 
@@ -9,16 +10,6 @@ namespace {
 uint64_t records(int32_t count)
 {
     return count > 0 ? static_cast<uint64_t>(count) : 0;
-}
-
-int32_t i32_at(const uint8_t* record, uint64_t word)
-{
-    return load_le<int32_t>(record + 4 * word);
-}
-
-float f32_at(const uint8_t* record, uint64_t word)
-{
-    return load_le<float>(record + 4 * word);
 }
 
 // No field states the size of a vertex-map reference entry: it follows from
@@ -63,7 +54,7 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
         if (!take(p, materials))
             break;
         print_line(" + 0x0907 EOBJ_CHUNK_SURFACES_2 - materials: ", materials);
-        for (int32_t i = 0; i < materials && more(p); ++i) {
+        for (int32_t i = 0; i < materials && another_record(p); ++i) {
             print_line("material - ", i, " of ", materials);
             print_string_field(p, "name: ");
             print_string_field(p, "engine_char: ");
@@ -122,10 +113,10 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
         break;
     }
     case EMESH_CHUNK_BBOX: {
-        const uint8_t* box = take_bytes(p, 24);
-        if (box)
-            print_line(" + 0x1004 EMESH_CHUNK_BBOX = (", f32_at(box, 0), ",", f32_at(box, 1), ",", f32_at(box, 2),
-                       "),(", f32_at(box, 3), ",", f32_at(box, 4), ",", f32_at(box, 5), ")");
+        BoundingBox box;
+        if (take(p, box))
+            print_line(" + 0x1004 EMESH_CHUNK_BBOX = (", box.first[0], ",", box.first[1], ",", box.first[2], "),(",
+                       box.second[0], ",", box.second[1], ",", box.second[2], ")");
         break;
     }
     case EMESH_CHUNK_VERTS: {
@@ -134,7 +125,8 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
             break;
         print_line(" + 0x1005 EMESH_CHUNK_VERTS: verts=", verts);
         pass(p, 12 * records(verts)); // the vertex records are not decoded
-        if (pass_rest(p) > 0)
+        uint64_t trailing;
+        if (pass_trailing_bytes(p, trailing) && trailing > 0)
             print_line("chunk is reduced !!!!!!!!");
         break;
     }
@@ -143,10 +135,10 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
         if (!take(p, faces))
             break;
         print_line(" + 0x1006 EMESH_CHUNK_FACES: faces=", faces);
-        const uint8_t* face;
-        for (int32_t i = 0; i < faces && (face = take_bytes(p, 24)) != nullptr; ++i)
-            print_line(int_5(i), " f ", i32_at(face, 0), "/", i32_at(face, 2), "/", i32_at(face, 4),
-                       " (", i32_at(face, 1), "/", i32_at(face, 3), "/", i32_at(face, 5), ")");
+        FaceRecord face;
+        for (int32_t i = 0; i < faces && take(p, face); ++i)
+            print_line(int_5(i), " f ", face.corner[0].first, "/", face.corner[1].first, "/", face.corner[2].first,
+                       " (", face.corner[0].second, "/", face.corner[1].second, "/", face.corner[2].second, ")");
         break;
     }
     case EMESH_CHUNK_VMREFS: {
@@ -161,12 +153,12 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
                 return 0;
             break; // a stream that cannot go back passes over the payload here
         }
-        const uint8_t* entry;
-        for (int32_t i = 0; i < uvmaps && (entry = take_bytes(p, entry_size)) != nullptr; ++i)
-            print_line(int_5(i), " tmap ", load_le<int32_t>(entry + 1), " ind ", load_le<int32_t>(entry + 5));
+        VMRefEntry entry;
+        for (int32_t i = 0; i < uvmaps && take(p, entry, entry_size); ++i)
+            print_line(int_5(i), " tmap ", entry.tmap, " ind ", entry.ind);
         if (entry_size == 17) {
-            const uint64_t reduced = pass_rest(p);
-            if (reduced > 0)
+            uint64_t reduced;
+            if (pass_trailing_bytes(p, reduced) && reduced > 0)
                 print_line("chunk sized=17 is reduced to ", static_cast<int32_t>(reduced));
         }
         break;
@@ -176,7 +168,7 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
         if (!take(p, materials))
             break;
         print_line(" + 0x1009 EMESH_CHUNK_SFACE: materials=", materials);
-        for (int32_t i = 0; i < materials && more(p); ++i) {
+        for (int32_t i = 0; i < materials && another_record(p); ++i) {
             print_line("material - ", i, " of ", materials);
             print_string_field(p, "name: ");
             int32_t facets;
@@ -198,22 +190,19 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
             break;
         print_line(" + 0x1012 EMESH_CHUNK_VMAPS_2: tables=", tables);
         TableArrays arrays; // one table's at a time
-        for (int32_t t = 0; t < tables && more(p); ++t) {
-            const uint8_t* header = take_bytes(p, 15);
-            if (!header)
+        for (int32_t t = 0; t < tables && another_record(p); ++t) {
+            VMapTableHeader header;
+            if (!take(p, header))
                 break;
-            const int8_t unk = load_le<int8_t>(header + 8);
-            const int16_t tmap = load_le<int16_t>(header + 9);
-            const int32_t cnt = load_le<int32_t>(header + 11);
-            print_line(" tmap ", tmap, " of ", tables, ", cnt = ", cnt, ", unk = ", unk);
-            if (!open_arrays(p, records(cnt), arrays))
+            print_line(" tmap ", header.tmap, " of ", tables, ", cnt = ", header.cnt, ", unk = ", header.unk);
+            if (!open_arrays(p, records(header.cnt), arrays))
                 break;
             VMapEntry entry;
             for (int32_t i = 0; take_entry(arrays, entry); ++i)
                 print_line(int_5(i), " uv ", entry.u, " ", entry.v, " unk0 ", entry.unk0);
             close_arrays(arrays);
             if (t > 0)
-                pass(p, 4 * records(cnt)); // every table after the first has a third array, not shown
+                pass(p, 4 * records(header.cnt)); // every table after the first has a third array, not shown
         }
         break;
     }
@@ -224,6 +213,7 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
         print_line(" + 0x", hex(id, 4), " EOBJ_CHUNK_??? = ", size);
         return 0;
     }
-    finish_payload(p, id);
+    skip_to_payload_end(p);
+    report_short_payload(p, id);
     return 1;
 }

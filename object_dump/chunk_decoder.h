@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+// How object_dump names itself in every message: "OBJ parser: ...".
+constexpr char object_parser[] = "OBJ";
+
 // Decodes the payload of the chunk whose header line has just been printed;
 // the stream stands at its first payload byte. Returns 1 with the stream right
 // after the payload, or 0 with the stream still at its first byte, when the

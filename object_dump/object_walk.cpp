@@ -15,7 +15,7 @@ void decode_or_skip(const ChunkHeader& chunk, ChunkStream& in)
 
 void walk_object_file(ChunkStream& in)
 {
-    WalkState walk{"OBJ", "mesh list", 0, 0};
+    WalkState walk{object_parser, "mesh list", 0, 0};
     while (true) {
         const uint64_t chunk_at = in.offset;
         uint32_t id;

@@ -1,5 +1,7 @@
 #include "payload_cursor.h"
 
+#include "chunk_decoder.h"
+
 #include "output.h"
 
 #include <algorithm>
@@ -77,7 +79,7 @@ uint64_t left(const Payload& p)
     return uint64_t{p.size} - p.pulled + buffered(p);
 }
 
-bool more(Payload& p)
+bool another_record(Payload& p)
 {
     if (p.ran_out || left(p) == 0 || output.failed) {
         p.ran_out = true;
@@ -92,8 +94,7 @@ const uint8_t* take_unbuffered_bytes(Payload& p, size_t n)
         p.ran_out = true;
         return nullptr;
     }
-    static const uint8_t nothing = 0; // an empty field still counts as taken
-    const uint8_t* bytes = n == 0 ? &nothing : p.window.data() + p.pos;
+    const uint8_t* bytes = p.window.data() + p.pos;
     p.pos += n;
     return bytes;
 }
@@ -282,13 +283,13 @@ void pass(Payload& p, uint64_t n)
         p.ran_out = true;
 }
 
-uint64_t pass_rest(Payload& p)
+bool pass_trailing_bytes(Payload& p, uint64_t& trailing)
 {
     if (p.ran_out)
-        return 0;
-    const uint64_t rest = left(p);
-    pass(p, rest);
-    return p.ran_out ? 0 : rest;
+        return false;
+    trailing = left(p);
+    pass(p, trailing);
+    return !p.ran_out;
 }
 
 void print_string_field(Payload& p, const char* label)
@@ -317,16 +318,21 @@ void print_string_field(Payload& p, const char* label)
     end_line();
 }
 
-void finish_payload(Payload& p, int32_t id)
+void skip_to_payload_end(Payload& p)
 {
     skip(*p.in, p.size - p.pulled);
+}
+
+void report_short_payload(const Payload& p, int32_t id)
+{
     if (p.unheld != 0) {
         p.in->short_of_memory = true;
-        print_line("OBJ parser: memory cannot hold the ", p.unheld, " bytes of a table's arrays in chunk 0x",
+        print_line(object_parser, " parser: memory cannot hold the ", p.unheld, " bytes of a table's arrays in chunk 0x",
                    hex(id, 4), " at offset 0x", hex(p.unheld_at, 8), ".");
-    } else if (p.ran_out)
-        print_line("OBJ parser: payload of chunk 0x", hex(id, 4),
-                   " ends inside a field at offset 0x", hex(p.in->offset, 8), ".");
+    } else if (p.ran_out) {
+        print_line(object_parser, " parser: payload of chunk 0x", hex(id, 4), " ends inside a field at offset 0x",
+                   hex(p.in->offset, 8), ".");
+    }
 }
 
 bool give_back(Payload& p)

@@ -9,6 +9,23 @@
 // places in the file (TableArrays); only from a pipe are they held whole, and
 // then only the bytes that really arrive. So memory stays flat whatever a
 // size, a count or a string's length declares.
+//
+// The rules, worked through: a flags chunk (EOBJ_CHUNK_FLAGS, one int32_t)
+// whose header says 4 bytes, in a file that ends 2 bytes into the payload.
+//
+//     Payload p = open_payload(in, 4);   // nothing read yet
+//     int32_t flags;
+//     if (take(p, flags))                // 2 of 4 bytes arrive: false, and
+//         print_line(...);               // the payload is now run out
+//     skip_to_payload_end(p);            // nothing left to pass: the file ended
+//     report_short_payload(p, id);       // "OBJ parser: payload of chunk
+//                                        //  0x0903 ends inside a field at
+//                                        //  offset X", X the file's end
+//
+// Once a payload has run out, every later take fails too, so a case never
+// checks more than the field it is about to print: the fields that fit are
+// printed, nothing after the first missing one, and the one line that says
+// so comes from report_short_payload, after the case.
 #pragma once
 
 #include "chunk_stream.h"
@@ -42,23 +59,24 @@ Payload open_payload(ChunkStream& in, uint32_t size);
 // Declared payload bytes that no field has taken yet.
 uint64_t left(const Payload& p);
 
-// True while the payload holds another byte and output can still be
-// written; otherwise marks the payload as run out. A loop over a count asks
-// this before each variable-length record.
-bool more(Payload& p);
+// Asked before each variable-length record of a count: true when the
+// payload still holds a byte of it and output can still be written;
+// otherwise the record is missing, and the payload is marked run out.
+bool another_record(Payload& p);
 
-// Takes `n` bytes (at most `max_record`) that are not yet in the window:
-// reads them in, or marks the payload as run out and returns null.
+// Takes `n` bytes (1 to `max_record`) that are not yet in the window: reads
+// them in, or marks the payload as run out and returns null.
 const uint8_t* take_unbuffered_bytes(Payload& p, size_t n);
 
-// The next `n` bytes (at most `max_record`), valid until the next take; null
+// The next `n` bytes (1 to `max_record`), valid until the next take; null
 // once the payload has run out, and from then on for every later field. Once
-// output has failed, nothing a field holds could be shown: every field is
-// missing from then on, so that every loop over records stops at its next
-// step, as the walk stops at its next read (read_bytes).
+// output has failed (output.failed, set by the writer), nothing a field holds
+// could be shown: every field is missing from then on, so that every loop
+// over records stops at its next step, as the walk stops at its next read
+// (read_bytes).
 inline const uint8_t* take_bytes(Payload& p, size_t n)
 {
-    if (p.ran_out || n == 0 || n > p.end - p.pos || output.failed)
+    if (p.ran_out || n > p.end - p.pos || output.failed)
         return take_unbuffered_bytes(p, n);
     const uint8_t* bytes = p.window.data() + p.pos;
     p.pos += n;
@@ -153,10 +171,11 @@ void close_arrays(TableArrays& t);
 // Goes past `n` bytes that are not decoded, without keeping them.
 void pass(Payload& p, uint64_t n);
 
-// Goes past the bytes that follow the last field a layout names. Returns how
-// many there were, or 0 when the payload ran out before them or the file ends
-// among them: only bytes that really follow the fields count.
-uint64_t pass_rest(Payload& p);
+// Goes past the bytes that follow the last field a layout names, and tells
+// how many really followed: true, with their number (0 or more) in
+// `trailing`, when the fields were all there and the file holds every byte
+// after them; false when the payload ran out before or among them.
+bool pass_trailing_bytes(Payload& p, uint64_t& trailing);
 
 // Prints `label`, then the zero-terminated string at the cursor as it streams
 // in, then a line end, and moves past the string and its zero byte. A string
@@ -165,9 +184,12 @@ uint64_t pass_rest(Payload& p);
 void print_string_field(Payload& p, const char* label);
 
 // Passes over what the case left of the payload, so that the stream stands
-// right after it, and says so once when a field ran past the payload's end or
-// could not be held.
-void finish_payload(Payload& p, int32_t id);
+// right after it (or at the file's end).
+void skip_to_payload_end(Payload& p);
+
+// Says once, after the payload, that a field ran past its end or could not
+// be held; nothing when every field the case took was there.
+void report_short_payload(const Payload& p, int32_t id);
 
 // Puts the stream back at the first payload byte; false if it cannot.
 bool give_back(Payload& p);

@@ -5,20 +5,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <utility>
 #include <string>
 #include <vector>
 
 namespace {
 
-// One dump_chunk input: the id's place among the decoded ids (which the
-// fuzzer turns back into the id), the declared size, the payload.
-Bytes chunk_input(ChunkId id, const Bytes& payload)
+// One dump_chunk input: the chunk id, the declared size, the payload.
+Bytes chunk_input(uint32_t id, const Bytes& payload)
 {
-    const ChunkId* found = std::find(std::begin(decoded_chunk_ids), std::end(decoded_chunk_ids), id);
-    return cat(u8(static_cast<uint8_t>(found - std::begin(decoded_chunk_ids))),
-               u32(static_cast<uint32_t>(payload.size())), payload);
+    return cat(u32(id), u32(static_cast<uint32_t>(payload.size())), payload);
 }
 
 } // namespace
@@ -58,11 +54,17 @@ int main(int argc, char** argv)
                                   i16(1), i32(1), f32(1), f32(2), i32(4), u32(7))},
         {EMESH_CHUNK_SG, zeros(10)},
     };
+    for (ChunkId id : decoded_chunk_ids) {
+        const bool seeded = std::any_of(payloads.begin(), payloads.end(), [id](const auto& seed) { return seed.first == id; });
+        if (!seeded) {
+            std::fprintf(stderr, "make_seeds: no seed for the decoded id 0x%04X\n", static_cast<unsigned>(id));
+            return 1;
+        }
+    }
     for (const auto& [id, payload] : payloads)
         ok = ok && write_file(folder + "/chunk/" + std::to_string(id), chunk_input(id, payload));
-    // An id unknown to the decoder: the fuzzer's choice past the decoded ones.
-    ok = ok && write_file(folder + "/chunk/unknown",
-                          cat(u8(static_cast<uint8_t>(std::size(decoded_chunk_ids))), u32(3), zeros(3)));
+    // An id unknown to the decoder, among the mesh ids.
+    ok = ok && write_file(folder + "/chunk/unknown", chunk_input(0x1003, zeros(3)));
 
     // The format fuzzer's edge values, 8 bytes each.
     Bytes edges;

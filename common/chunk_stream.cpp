@@ -33,30 +33,29 @@ std::wstring extended_path(const wchar_t* path)
 
 // Headers and small payloads come through the stream's own buffer: a large
 // one takes one read where a 4 KiB one (glibc's and Windows' default) takes
-// sixteen. The C library only takes a size given together with its buffer,
-// and a run reads one file, so the buffer is the run's.
-namespace {
-char input_buffer[size_t{1} << 16];
-} // namespace
+// sixteen.
+constexpr size_t input_buffer_size = size_t{1} << 16;
 
-FileHandle open_input(const PathChar* path)
+InputFile open_input(const PathChar* path)
 {
+    InputFile input;
 #ifdef _WIN32
-    FileHandle file(_wfopen(extended_path(path).c_str(), L"rb"));
+    input.file.reset(_wfopen(extended_path(path).c_str(), L"rb"));
 #else
-    FileHandle file(std::fopen(path, "rb"));
+    input.file.reset(std::fopen(path, "rb"));
 #endif
-    if (!file)
-        return file;
+    if (!input.file)
+        return input;
     // Opening a directory for reading succeeds on some systems; every read
     // from it then fails, so it counts as a file that cannot be opened.
     struct stat info;
-    if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
-        file.reset();
-        return file;
+    if (fstat(fileno(input.file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
+        input.file.reset();
+        return input;
     }
-    std::setvbuf(file.get(), input_buffer, _IOFBF, sizeof input_buffer);
-    return file;
+    input.buffer.reset(new char[input_buffer_size]);
+    std::setvbuf(input.file.get(), input.buffer.get(), _IOFBF, input_buffer_size);
+    return input;
 }
 
 size_t read_bytes(ChunkStream& in, uint8_t* out, size_t n)

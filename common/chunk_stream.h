@@ -44,11 +44,18 @@ using PathChar = wchar_t;
 using PathChar = char;
 #endif
 
-// Opens `path` for binary reading; a directory yields null, as does anything
-// else that cannot be opened. On Windows a path of any length opens (a long
+// An input file opened by path, with the stream buffer it reads through:
+// declared first, the buffer outlives the FILE, which is closed first.
+struct InputFile {
+    std::unique_ptr<char[]> buffer;
+    FileHandle file;
+};
+
+// Opens `path` for binary reading; a directory yields no file, as does
+// anything else that cannot be opened. On Windows a path of any length opens (a long
 // one through its extended \\?\ form); elsewhere the system's own limit holds,
 // as it does for every program (on Linux, 4,095 bytes).
-FileHandle open_input(const PathChar* path);
+InputFile open_input(const PathChar* path);
 
 // The stream over an open file, at its first byte. A pipe, a terminal or a
 // device cannot seek; a regular file and a stream over memory can.

@@ -12,17 +12,17 @@ namespace {
 // Opens the file the first argument names. On Windows the argument is taken
 // again from the wide-character command line, since the narrow one has lost
 // every letter outside the ANSI code page.
-FileHandle open_first_argument(char** argv)
+InputFile open_first_argument(char** argv)
 {
 #ifdef _WIN32
     (void)argv;
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    FileHandle file;
+    InputFile input;
     if (wide && count >= 2)
-        file = open_input(wide[1]);
+        input = open_input(wide[1]);
     LocalFree(wide);
-    return file;
+    return input;
 #else
     return open_input(argv[1]);
 #endif
@@ -48,14 +48,14 @@ int run_dumper(int argc, char** argv, const char* parser, void (*walk)(ChunkStre
         print_line(parser, " parser: no argument given.");
         return finish(parser, 1);
     }
-    FileHandle file = open_first_argument(argv);
-    if (!file) {
+    InputFile input = open_first_argument(argv);
+    if (!input.file) {
         print_line(parser, " parser: cannot open.");
         return finish(parser, 1);
     }
     print_line(parser, " parse [20100314]");
-    ChunkStream in = stream_from_start(file.get());
+    ChunkStream in = stream_from_start(input.file.get());
     walk(in);
-    file.reset();
+    input.file.reset();
     return finish(parser, in.short_of_memory ? 1 : 0);
 }

@@ -2,6 +2,8 @@
 // their counts print. A known id is decoded the same wherever it stands, so
 // most rows put the chunk at the top level.
 #include "dump_case.h"
+#include "in_process.h"
+#include "object_walk.h"
 #include "run_dump.h"
 
 #include <gtest/gtest.h>
@@ -373,8 +375,31 @@ TEST(MeshChunks, IndexPaddingEndsAtOneHundredThousand)
     // Compared without a diff of two 4 MB texts: the first difference is enough.
     auto differs = std::mismatch(expected.begin(), expected.end(), run.output.begin(), run.output.end());
     EXPECT_TRUE(run.output == expected) << "first difference at byte " << (differs.first - expected.begin());
-    EXPECT_NE(run.output.find("\n99999 f 99999/99999/99999 (-99999/-99999/-99999)\n100000 f "), std::string::npos);
     EXPECT_EQ(run.status, 0);
+}
+
+// A declined reference list gives its count back by putting the file back at
+// its first payload byte, for the walker to skip; from a pipe, which cannot
+// go back, the case passes over the payload itself. The dump is the same.
+TEST(MeshChunks, DeclinedReferenceListPrintsTheSameFromAPipe)
+{
+    const Bytes file = mesh_list(member(0, chunk(EMESH_CHUNK_VMREFS, i32(3), zeros(16)), chunk(EMESH_CHUNK_SG, zeros(4))));
+    const std::string expected = "Chunk #:0x00000910, size is 0x00000030 (48)\n"
+                                 "--> SubChunk #:0x00000000, size is 0x00000028 (40)\n"
+                                 "----> SubChunk #:0x00001008, size is 0x00000014 (20)\n"
+                                 " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=3\n"
+                                 "----> SubChunk #:0x00001013, size is 0x00000004 (4)\n"
+                                 " + 0x1013 EMESH_CHUNK_SG: elements=1\n"
+                                 "Full size is 0x00000038 (56)\n";
+    EXPECT_EQ(walk_in_process(walk_object_file, file), expected);
+    EXPECT_EQ(walk_in_process(walk_object_file, file, false), expected);
+    EXPECT_EQ(run_object_dump(file).output, "OBJ parse [20100314]\n" + expected);
+#ifndef DUMPERS_WINDOWS_TARGET // no /dev/stdin there
+    RunOptions from_pipe;
+    const std::string path = write_temp_file("declined.object", file);
+    from_pipe.stdin_from = path.c_str();
+    EXPECT_EQ(run_program(OBJECT_DUMP_EXE, {"/dev/stdin"}, from_pipe).output, "OBJ parse [20100314]\n" + expected);
+#endif
 }
 
 } // namespace

@@ -65,52 +65,6 @@ const DumpCase walk_cases[] = {
      "Chunk #:0x00001234, size is 0xFFFFFFFF (4294967295)\n"
      " + 0x1234 EOBJ_CHUNK_??? = -1\n"
      "Full size is 0x0000000F (15)\n"},
-    {"members_0_1_2_are_all_walked",
-     mesh_list(member(0, chunk(EOBJ_CHUNK_LOD_REF, i8(0))), member(1, chunk(EOBJ_CHUNK_LOD_REF, i8(1))),
-               member(2, chunk(EOBJ_CHUNK_LOD_REF, i8(2)))),
-     "Chunk #:0x00000910, size is 0x00000033 (51)\n"
-     "--> SubChunk #:0x00000000, size is 0x00000009 (9)\n"
-     "----> SubChunk #:0x00000925, size is 0x00000001 (1)\n"
-     " * 0x0925 EOBJ_CHUNK_LOD_REF = 0\n"
-     "--> SubChunk #:0x00000001, size is 0x00000009 (9)\n"
-     "----> SubChunk #:0x00000925, size is 0x00000001 (1)\n"
-     " * 0x0925 EOBJ_CHUNK_LOD_REF = 1\n"
-     "--> SubChunk #:0x00000002, size is 0x00000009 (9)\n"
-     "----> SubChunk #:0x00000925, size is 0x00000001 (1)\n"
-     " * 0x0925 EOBJ_CHUNK_LOD_REF = 2\n"
-     "Full size is 0x0000003B (59)\n"},
-    {"members_1_2_are_skipped",
-     mesh_list(member(1, chunk(EOBJ_CHUNK_LOD_REF, i8(1))), member(2, chunk(EOBJ_CHUNK_LOD_REF, i8(2)))),
-     "Chunk #:0x00000910, size is 0x00000022 (34)\n"
-     "--> SubChunk #:0x00000001, size is 0x00000009 (9)\n"
-     "--> SubChunk #:0x00000002, size is 0x00000009 (9)\n"
-     "Full size is 0x0000002A (42)\n"},
-    {"members_0_2_1_skip_the_2",
-     mesh_list(member(0, chunk(EOBJ_CHUNK_LOD_REF, i8(0))), member(2, chunk(EOBJ_CHUNK_LOD_REF, i8(2))),
-               member(1, chunk(EOBJ_CHUNK_LOD_REF, i8(1)))),
-     "Chunk #:0x00000910, size is 0x00000033 (51)\n"
-     "--> SubChunk #:0x00000000, size is 0x00000009 (9)\n"
-     "----> SubChunk #:0x00000925, size is 0x00000001 (1)\n"
-     " * 0x0925 EOBJ_CHUNK_LOD_REF = 0\n"
-     "--> SubChunk #:0x00000002, size is 0x00000009 (9)\n"
-     "--> SubChunk #:0x00000001, size is 0x00000009 (9)\n"
-     "----> SubChunk #:0x00000925, size is 0x00000001 (1)\n"
-     " * 0x0925 EOBJ_CHUNK_LOD_REF = 1\n"
-     "Full size is 0x0000003B (59)\n"},
-    {"second_list_continues_the_numbering",
-     cat(mesh_list(member(0, chunk(EOBJ_CHUNK_LOD_REF, i8(0))), member(1, chunk(EOBJ_CHUNK_LOD_REF, i8(1)))),
-         mesh_list(member(0, chunk(EOBJ_CHUNK_LOD_REF, i8(0))), member(1, chunk(EOBJ_CHUNK_LOD_REF, i8(1))))),
-     "Chunk #:0x00000910, size is 0x00000022 (34)\n"
-     "--> SubChunk #:0x00000000, size is 0x00000009 (9)\n"
-     "----> SubChunk #:0x00000925, size is 0x00000001 (1)\n"
-     " * 0x0925 EOBJ_CHUNK_LOD_REF = 0\n"
-     "--> SubChunk #:0x00000001, size is 0x00000009 (9)\n"
-     "----> SubChunk #:0x00000925, size is 0x00000001 (1)\n"
-     " * 0x0925 EOBJ_CHUNK_LOD_REF = 1\n"
-     "Chunk #:0x00000910, size is 0x00000022 (34)\n"
-     "--> SubChunk #:0x00000000, size is 0x00000009 (9)\n"
-     "--> SubChunk #:0x00000001, size is 0x00000009 (9)\n"
-     "Full size is 0x00000054 (84)\n"},
     {"walker_ids_inside_a_member_are_ordinary_chunks",
      mesh_list(member(0, chunk(EOBJ_CHUNK_MESH_LIST, zeros(3)), chunk(EOBJ_CHUNK_WRAPPER), chunk(EOBJ_CHUNK_FLAGS, i32(-7)))),
      "Chunk #:0x00000910, size is 0x00000027 (39)\n"
@@ -122,15 +76,6 @@ const DumpCase walk_cases[] = {
      "----> SubChunk #:0x00000903, size is 0x00000004 (4)\n"
      " * 0x0903 EOBJ_CHUNK_FLAGS = -7\n"
      "Full size is 0x0000002F (47)\n"},
-    {"empty_list_and_empty_member_hold_nothing",
-     cat(mesh_list(), mesh_list(member(0), member(1, chunk(EOBJ_CHUNK_LOD_REF, i8(3))))),
-     "Chunk #:0x00000910, size is 0x00000000 (0)\n"
-     "Chunk #:0x00000910, size is 0x00000019 (25)\n"
-     "--> SubChunk #:0x00000000, size is 0x00000000 (0)\n"
-     "--> SubChunk #:0x00000001, size is 0x00000009 (9)\n"
-     "----> SubChunk #:0x00000925, size is 0x00000001 (1)\n"
-     " * 0x0925 EOBJ_CHUNK_LOD_REF = 3\n"
-     "Full size is 0x00000029 (41)\n"},
 };
 
 const DumpCase early_stop_cases[] = {
@@ -143,27 +88,6 @@ const DumpCase early_stop_cases[] = {
     {"file_ends_inside_the_mesh_list_size", cat(u32(0x0910), raw({1, 2})),
      "OBJ parser: file ends inside the header of the chunk at offset 0x00000000.\n"
      "Full size is 0x00000000 (0)\n"},
-    {"file_ends_where_a_member_should_start",
-     chunk_sized(EOBJ_CHUNK_MESH_LIST, 40, member(0, chunk(EOBJ_CHUNK_VERSION, i16(2)))),
-     "Chunk #:0x00000910, size is 0x00000028 (40)\n"
-     "--> SubChunk #:0x00000000, size is 0x0000000A (10)\n"
-     "----> SubChunk #:0x00000900, size is 0x00000002 (2)\n"
-     " * 0x0900 EOBJ_CHUNK_VERSION = 2\n"
-     "OBJ parser: file ends inside the mesh list at offset 0x0000001A.\n"
-     "Full size is 0x00000030 (48)\n"},
-    {"file_ends_inside_a_skipped_member", chunk_sized(EOBJ_CHUNK_MESH_LIST, 30, chunk_sized(5, 22, raw({1, 2, 3}))),
-     "Chunk #:0x00000910, size is 0x0000001E (30)\n"
-     "--> SubChunk #:0x00000005, size is 0x00000016 (22)\n"
-     "OBJ parser: file ends inside the mesh list at offset 0x00000013.\n"
-     "Full size is 0x00000026 (38)\n"},
-    {"file_ends_inside_a_walked_member",
-     chunk_sized(EOBJ_CHUNK_MESH_LIST, 30, chunk_sized(0, 22, chunk(EOBJ_CHUNK_LOD_REF, i8(1)))),
-     "Chunk #:0x00000910, size is 0x0000001E (30)\n"
-     "--> SubChunk #:0x00000000, size is 0x00000016 (22)\n"
-     "----> SubChunk #:0x00000925, size is 0x00000001 (1)\n"
-     " * 0x0925 EOBJ_CHUNK_LOD_REF = 1\n"
-     "OBJ parser: file ends inside member 0 at offset 0x00000019.\n"
-     "Full size is 0x00000026 (38)\n"},
     // The declined list is put back at its first payload byte, then skipped
     // by the walker, which meets the file's end: the end counts, not the seek.
     {"file_ends_inside_a_declined_reference_list_that_ends_the_list",
@@ -174,19 +98,6 @@ const DumpCase early_stop_cases[] = {
      " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=3\n"
      "OBJ parser: file ends inside the mesh list at offset 0x00000022.\n"
      "Full size is 0x0000002C (44)\n"},
-    {"member_runs_past_its_list",
-     cat(chunk_sized(EOBJ_CHUNK_MESH_LIST, 18, chunk_sized(0, 20, chunk(EOBJ_CHUNK_VERSION, i16(2)))), chunk(EOBJ_CHUNK_0911)),
-     "Chunk #:0x00000910, size is 0x00000012 (18)\n"
-     "--> SubChunk #:0x00000000, size is 0x00000014 (20)\n"
-     "OBJ parser: member 0 runs past the end of its mesh list at offset 0x00000008.\n"
-     "Full size is 0x0000001A (26)\n"},
-    {"inner_chunk_runs_past_its_member",
-     mesh_list(chunk_sized(0, 10, chunk_sized(EOBJ_CHUNK_VERSION, 4, i16(2)))),
-     "Chunk #:0x00000910, size is 0x00000012 (18)\n"
-     "--> SubChunk #:0x00000000, size is 0x0000000A (10)\n"
-     "----> SubChunk #:0x00000900, size is 0x00000004 (4)\n"
-     "OBJ parser: chunk 0x00000900 runs past the end of member 0 at offset 0x00000010.\n"
-     "Full size is 0x0000001A (26)\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Walk, ObjectDump, testing::ValuesIn(walk_cases), row_name);

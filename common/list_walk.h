@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-// The counters of one run's walk.
+// One run's walk: how the program names itself and its list in its
+// messages, and the counters the walk keeps.
 struct WalkState {
     const char* parser;    // how the program names itself in its messages
     const char* list_name; // "mesh list", "child list"
@@ -15,8 +16,9 @@ struct WalkState {
     uint32_t expected_member;
 };
 
-// What the walker does with one chunk inside a walked member: print nothing
-// more and leave the stream right after the chunk's payload.
+// What the walker does with one chunk inside a walked member, once it has
+// printed the chunk's header line: decode or pass over its payload (the
+// model walker prints nothing more), leaving the stream right after it.
 using InnerChunkFn = void (*)(const ChunkHeader& chunk, ChunkStream& in);
 
 // Walks the list whose id has just been read, from its size field on.

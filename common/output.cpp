@@ -39,7 +39,7 @@ void hand_on(const char* bytes, size_t n)
 
 } // namespace
 
-void append_bytes(const char* bytes, size_t n)
+void append_verbatim(const char* bytes, size_t n)
 {
     while (n > 0) {
         const size_t step = std::min(n, output.block - output.used);
@@ -82,18 +82,18 @@ bool finish_output()
     return !output.failed && std::fflush(output.file) == 0 && !std::ferror(output.file);
 }
 
-void print_bytes(const char* bytes, size_t n)
+void print_payload_text(const char* bytes, size_t n)
 {
 #ifdef _WIN32
     while (const char* line_feed = static_cast<const char*>(std::memchr(bytes, '\n', n))) {
         const size_t run = static_cast<size_t>(line_feed - bytes);
-        append_bytes(bytes, run);
+        append_verbatim(bytes, run);
         end_line();
         bytes += run + 1;
         n -= run + 1;
     }
 #endif
-    append_bytes(bytes, n);
+    append_verbatim(bytes, n);
 }
 
 void print_output_failure(const char* parser)

@@ -77,10 +77,10 @@ bool finish_output();
 // Bytes of a payload as they are, in as many blocks as they fill. On Windows
 // a line feed among them goes out as CR LF, as a Windows console program's
 // text does.
-void print_bytes(const char* bytes, size_t n);
+void print_payload_text(const char* bytes, size_t n);
 
 // Bytes of the program's own, of any length, in as many blocks as they fill.
-void append_bytes(const char* bytes, size_t n);
+void append_verbatim(const char* bytes, size_t n);
 
 // The one line a dumper writes to standard error, when standard output is
 // what failed.
@@ -160,10 +160,10 @@ void append_field(const Field& field)
 {
     if constexpr (std::is_convertible<const Field&, Text>::value) {
         const Text text(field);
-        append_bytes(text.bytes, text.length);
+        append_verbatim(text.bytes, text.length);
     } else {
         char formatted[max_field];
-        append_bytes(formatted, static_cast<size_t>(write_field(formatted, field) - formatted));
+        append_verbatim(formatted, static_cast<size_t>(write_field(formatted, field) - formatted));
     }
 }
 
@@ -178,7 +178,7 @@ void print_fields_then(bool line_end, Fields&&... fields)
         (append_field(fields), ...);
         if (line_end) {
             char end[2];
-            append_bytes(end, static_cast<size_t>(write_line_end(end) - end));
+            append_verbatim(end, static_cast<size_t>(write_line_end(end) - end));
         }
         return;
     }

@@ -4,7 +4,7 @@
 // the stream right after the payload (or at the file's end), 0 with the
 // stream still at the payload's first byte.
 #include "chunk_decoder.h"
-#include "fuzz_input.h"
+#include "memory_input.h"
 #include "little_endian.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // A whole walk over any bytes: it must end, and read nothing that is not
 // there. Built once per file kind, with WALK naming that kind's walker.
-#include "fuzz_input.h"
+#include "memory_input.h"
 #include "model_walk.h"
 #include "object_walk.h"
 

@@ -304,7 +304,7 @@ void print_string_field(Payload& p, const char* label)
         const size_t available = buffered(p);
         const void* zero = std::memchr(from, 0, available);
         const size_t run = zero ? static_cast<size_t>(static_cast<const char*>(zero) - from) : available;
-        print_bytes(from, run);
+        print_payload_text(from, run);
         p.pos += run;
         if (zero) {
             p.pos += 1;

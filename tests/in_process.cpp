@@ -1,6 +1,6 @@
 #include "in_process.h"
 
-#include "fuzz_input.h"
+#include "memory_input.h"
 
 #include <sstream>
 

@@ -1,5 +1,5 @@
 // The walkers run inside the test process, over bytes in memory, through the
-// same stream and writer the programs use: for sweeps of thousands of files,
+// same stream and writer the programs use: for sweeps of hundreds of files,
 // where starting a program for each would take most of the suite's time.
 #pragma once
 

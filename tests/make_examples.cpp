@@ -1,9 +1,29 @@
-// Writes the sample files of examples/ into the folder named on the command
-// line: make_examples examples
+// Writes the sample files of examples/ and their dumps into the folder named
+// on the command line: make_examples examples. Each dump is printed by the
+// program's own code, as if the program were run on the sample by its path.
+#include "chunk_decoder.h"
+#include "console_main.h"
+#include "model_walk.h"
+#include "object_walk.h"
 #include "samples.h"
 
 #include <cstdio>
 #include <string>
+
+namespace {
+
+// Runs a dumper on `sample` with its standard output in `dump`.
+bool write_dump(const std::string& sample, const std::string& dump, const char* parser, void (*walk)(ChunkStream&))
+{
+    if (!std::freopen(dump.c_str(), "wb", stdout))
+        return false;
+    std::string program = "dumper";
+    std::string path = sample;
+    char* argv[] = {program.data(), path.data(), nullptr};
+    return run_dumper(2, argv, parser, walk) == 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -11,8 +31,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_examples FOLDER\n");
         return 1;
     }
-    std::string folder = argv[1];
-    bool ok = write_file(folder + "/sample.object", sample_object()) &&
-              write_file(folder + "/sample.model", sample_model());
+    const std::string folder = argv[1];
+    const bool ok = write_file(folder + "/sample.object", sample_object()) &&
+                    write_file(folder + "/sample.model", sample_model()) &&
+                    write_dump(folder + "/sample.object", folder + "/sample.object.txt", object_parser, walk_object_file) &&
+                    write_dump(folder + "/sample.model", folder + "/sample.model.txt", model_parser, walk_model_file);
     return ok ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 // not hold its fields prints.
 #include "chunk_decoder.h"
 #include "dump_case.h"
-#include "fuzz_input.h"
+#include "memory_input.h"
 #include "in_process.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The fuzz targets, and the tests' in-process sweeps, run the real walkers
+// The tests' in-process sweeps, and the fuzz targets, run the real walkers
 // and decoder over a FILE* that reads from bytes in memory, so that every
 // read goes through the C library as it does for a file on disk.
 #pragma once

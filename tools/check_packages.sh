@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds both packages and checks them as a user would meet them. The Debian
+# one passes lintian without an error or a warning, has its Depends, installs
+# programs that work and their man pages, and removes cleanly; the Windows zip
+# holds both programs, the samples with their dumps and both documents, and
+# its programs run under wine. Needs root (the Debian package is installed,
+# tried and removed again) and what `tools/install_build_deps.sh build
+# windows wine package` installs.
+#   tools/check_packages.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --preset windows >/dev/null && cmake --build --preset windows >/dev/null
+cmake --preset release >/dev/null && cmake --build --preset release >/dev/null
+(cd build/release && cpack >/dev/null) && (cd build/windows && cpack >/dev/null)
+deb=$(ls build/release/chunk-dumpers_*_amd64.deb)
+lintian --fail-on error,warning "$deb"
+dpkg-deb --field "$deb" Depends | grep -q libc6 || { echo "$deb has no Depends on libc6"; exit 1; }
+dpkg -i "$deb" >/dev/null
+# By their full path: an install under /usr/local would come first in PATH.
+/usr/bin/object_dump examples/sample.object | cmp - examples/sample.object.txt
+/usr/bin/model_dump examples/sample.model | cmp - examples/sample.model.txt
+for page in object_dump model_dump; do
+    zcat "/usr/share/man/man1/$page.1.gz" | grep '^\.TH' >/dev/null
+    ! command -v man >/dev/null || man -w "$page" >/dev/null
+done
+dpkg -r chunk-dumpers >/dev/null
+if dpkg -L chunk-dumpers >/dev/null 2>&1 || [ -e /usr/bin/object_dump ] || [ -e /usr/share/doc/chunk-dumpers ]; then
+    echo "chunk-dumpers left files behind"; exit 1
+fi
+
+zip=$(ls build/windows/chunk-dumpers-*-win64.zip)
+listing=$(unzip -Z1 "$zip")
+for file in bin/object_dump.exe bin/model_dump.exe README.txt LICENSE.txt \
+            sample.object sample.object.txt sample.model sample.model.txt; do
+    grep -q "/$file\$" <<<"$listing" || { echo "$zip lacks $file"; exit 1; }
+done
+unzipped=$(mktemp -d)
+unzip -q "$zip" -d "$unzipped"
+folder=$(echo "$unzipped"/*)
+if LC_ALL=C grep -q '[^[:print:][:space:]]' "$folder/README.txt" ||
+   tr -d '\r' <"$folder/README.txt" | awk 'length > 80 { found = 1 } END { exit !found }'; then
+    echo "README.txt is not plain ASCII of at most 80 columns"; exit 1
+fi
+tests/wine_run.sh "$folder/bin/object_dump.exe" "$folder/sample.object" | cmp - "$folder/sample.object.txt"
+tests/wine_run.sh "$folder/bin/model_dump.exe" "$folder/sample.model" | cmp - "$folder/sample.model.txt"
+tests/wine_run.sh --stop
+rm -rf "$unzipped"

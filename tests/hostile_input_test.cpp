@@ -69,7 +69,7 @@ TEST(HostileInput, GigabyteClaimsEndPromptlyInLittleMemory)
             EXPECT_EQ(run.output.compare(run.output.rfind('\n', run.output.size() - 2) + 1, 13, "Full size is "), 0)
                 << program;
             EXPECT_LT(run.seconds, 5.0) << program;
-#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) // the sanitizers' or wine's memory would count too
+#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) && !defined(DUMPERS_EMULATED) // their own memory would count too
             const long kib = peak_rss_kib(program, path);
             EXPECT_GT(kib, 0) << program;
             EXPECT_LT(kib, 16 * 1024) << program;
@@ -118,7 +118,7 @@ TEST(HostileInput, EveryCutPrintsAPrefixOfTheWholeFilesHeadersThenTheFullSize)
     }
 }
 
-#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET)
+#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) && !defined(DUMPERS_EMULATED)
 // A field as long as the file makes it: a string prints as it streams in, in
 // the memory of a short one; a vertex-map table, whose entries need both of
 // its arrays, holds them once and no more.

@@ -194,7 +194,7 @@ TEST(LongVMapTables, UnwritableOutputEndsTheRunInsideATable)
     }
 }
 
-#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) // the sanitizers' address space; no ulimit there
+#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) && !defined(DUMPERS_EMULATED) // the sanitizers' or an emulator's address space; no ulimit under wine
 // From a pipe a table's arrays are held whole; where memory cannot hold them,
 // one line says so in place of the entries, the walk goes on after the
 // chunk, and the run ends with status 1, since its dump lacks them.

@@ -10,6 +10,7 @@
 #   fuzz      the fuzz targets (clang++ and its sanitizer runtimes)
 #   bench     the benchmark (hyperfine, jq)
 #   check     the fresh-machine check (mmdebstrap)
+#   hosts     the s390x, aarch64 and i686 builds and their tests under qemu-user
 set -e
 [ $# -gt 0 ] || set -- build
 wanted=""
@@ -22,6 +23,7 @@ for set_name in "$@"; do
         fuzz) wanted="$wanted clang libclang-rt-14-dev" ;;
         bench) wanted="$wanted hyperfine jq time" ;;
         check) wanted="$wanted mmdebstrap" ;;
+        hosts) wanted="$wanted g++-s390x-linux-gnu g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user googletest" ;;
         *) echo "install_build_deps.sh: no set named $set_name" >&2; exit 2 ;;
     esac
 done

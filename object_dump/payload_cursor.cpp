@@ -130,10 +130,12 @@ HeldBlock new_held_block(bool huge)
 bool take_held(Payload& p, uint64_t n, HeldBytes& held)
 {
     held.size = 0;
+    if (!held.blocks)
+        held.blocks.reset(new (std::nothrow) HeldBlock[max_held_blocks]);
     for (size_t b = 0; held.size < n; ++b) {
-        if (!held.blocks[b])
+        if (held.blocks && !held.blocks[b])
             held.blocks[b] = new_held_block(b > 0);
-        if (!held.blocks[b]) {
+        if (!held.blocks || !held.blocks[b]) {
             p.unheld = static_cast<uint32_t>(n);
             p.unheld_at = p.in->offset - buffered(p) - held.size;
             pass(p, n - held.size);

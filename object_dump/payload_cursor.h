@@ -32,7 +32,6 @@
 #include "little_endian.h"
 #include "output.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -122,8 +121,9 @@ using HeldBlock = std::unique_ptr<uint8_t[], HeldBlockFree>;
 constexpr size_t max_held_blocks = size_t{1} << (32 - held_block_bits);
 
 struct HeldBytes {
-    std::array<HeldBlock, max_held_blocks> blocks; // taken as needed, kept for the next table of the chunk
-    uint64_t size;                                 // bytes held, from the first block on
+    std::unique_ptr<HeldBlock[]> blocks; // max_held_blocks, taken at the first table held; each
+                                         // block taken as needed, kept for the next table of the chunk
+    uint64_t size;                       // bytes held, from the first block on
 };
 
 struct TableArrays {

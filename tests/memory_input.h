@@ -16,12 +16,15 @@ inline void silence_stdout()
         std::abort();
 }
 
-// A stream over `size` bytes; an empty input reads as an empty file.
+// A stream over `size` bytes; an empty input reads as an empty file. The
+// bytes are in memory already: a buffer of the C library's would only copy
+// them once more.
 inline FileHandle open_bytes(const uint8_t* data, size_t size)
 {
     FileHandle file(size == 0 ? std::fopen("/dev/null", "rb")
                               : fmemopen(const_cast<uint8_t*>(data), size, "rb"));
     if (!file)
         std::abort();
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     return file;
 }

@@ -1,0 +1,699 @@
+#include "chunk_tree_mutator.h"
+
+#include "chunk_ids.h"
+#include "little_endian.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <random>
+#include <vector>
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
+
+namespace {
+
+// What a node is. Its depth says where it stands: 0 at the top level, 1 among
+// a mesh list's members, 2 inside a member. A wrapper mark is the wrapper's
+// 8-byte header, which the walker steps into wherever it stands; stray bytes
+// are what follows the last whole header of a level.
+enum class Kind : uint8_t { chunk, wrapper, list, member, stray };
+
+struct Node {
+    Kind kind;
+    uint8_t depth;
+    uint32_t id;     // chunk id, or member number
+    uint32_t at;     // a chunk's payload or stray bytes, in the arena
+    uint32_t length;
+};
+
+struct Tree {
+    std::vector<Node> nodes;    // in file order, each container before what it holds
+    std::vector<uint8_t> arena; // payloads and stray bytes
+};
+
+// Inputs stay near a few KiB, whatever libFuzzer allows: a walk over a larger
+// one reaches nothing that a smaller one does not.
+constexpr size_t soft_cap = 4096;
+constexpr size_t max_nodes = 1 << 14;
+
+using Random = std::minstd_rand;
+
+uint32_t below(Random& random, uint32_t n)
+{
+    return n == 0 ? 0 : static_cast<uint32_t>(random() % n);
+}
+
+bool one_in(Random& random, uint32_t n)
+{
+    return below(random, n) == 0;
+}
+
+// The two trees a call may need, kept from call to call: once warm, a call
+// allocates nothing.
+Tree& tree(int which)
+{
+    static Tree trees[2];
+    Tree& t = trees[which];
+    if (t.nodes.capacity() == 0) {
+        t.nodes.reserve(max_nodes);
+        t.arena.reserve(size_t{4} << 20);
+    }
+    return t;
+}
+
+void put_u32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void put_string(std::vector<uint8_t>& out, const char* text)
+{
+    out.insert(out.end(), text, text + std::strlen(text) + 1);
+}
+
+void add(Tree& t, Kind kind, uint8_t depth, uint32_t id, const uint8_t* bytes, size_t length)
+{
+    if (t.nodes.size() == max_nodes)
+        return;
+    const uint32_t at = static_cast<uint32_t>(t.arena.size());
+    t.arena.insert(t.arena.end(), bytes, bytes + length);
+    t.nodes.push_back(Node{kind, depth, id, at, static_cast<uint32_t>(length)});
+}
+
+// Chunks back to back at `depth`, then stray bytes; a size past the level's
+// end takes what there is.
+void parse_chunks(Tree& t, const uint8_t* data, size_t size, uint8_t depth)
+{
+    size_t pos = 0;
+    while (size - pos >= 8) {
+        const uint32_t id = load_le<uint32_t>(data + pos);
+        const size_t body = std::min<size_t>(load_le<uint32_t>(data + pos + 4), size - pos - 8);
+        add(t, Kind::chunk, depth, id, data + pos + 8, body);
+        pos += 8 + body;
+    }
+    if (pos < size)
+        add(t, Kind::stray, depth, 0, data + pos, size - pos);
+}
+
+void parse_members(Tree& t, const uint8_t* data, size_t size)
+{
+    size_t pos = 0;
+    while (size - pos >= 8) {
+        const uint32_t number = load_le<uint32_t>(data + pos);
+        const size_t body = std::min<size_t>(load_le<uint32_t>(data + pos + 4), size - pos - 8);
+        add(t, Kind::member, 1, number, nullptr, 0);
+        parse_chunks(t, data + pos + 8, body, 2);
+        pos += 8 + body;
+    }
+    if (pos < size)
+        add(t, Kind::stray, 1, 0, data + pos, size - pos);
+}
+
+void parse(Tree& t, const uint8_t* data, size_t size)
+{
+    t.nodes.clear();
+    t.arena.clear();
+    size_t pos = 0;
+    while (size - pos >= 8) {
+        const uint32_t id = load_le<uint32_t>(data + pos);
+        if (id == EOBJ_CHUNK_WRAPPER) {
+            add(t, Kind::wrapper, 0, id, nullptr, 0);
+            pos += 8;
+            continue;
+        }
+        const size_t body = std::min<size_t>(load_le<uint32_t>(data + pos + 4), size - pos - 8);
+        if (id == EOBJ_CHUNK_MESH_LIST) {
+            add(t, Kind::list, 0, id, nullptr, 0);
+            parse_members(t, data + pos + 8, body);
+        } else {
+            add(t, Kind::chunk, 0, id, data + pos + 8, body);
+        }
+        pos += 8 + body;
+    }
+    if (pos < size)
+        add(t, Kind::stray, 0, 0, data + pos, size - pos);
+}
+
+// Where the subtree of node `i` ends.
+size_t subtree_end(const Tree& t, size_t i)
+{
+    size_t end = i + 1;
+    while (end < t.nodes.size() && t.nodes[end].depth > t.nodes[i].depth)
+        ++end;
+    return end;
+}
+
+// Every node's size once written, its header included.
+const std::vector<uint32_t>& written_sizes(const Tree& t)
+{
+    static std::vector<uint32_t> sizes;
+    sizes.assign(t.nodes.size(), 0);
+    uint64_t pending[4] = {0, 0, 0, 0}; // bytes of the nodes seen at each depth, for their container
+    for (size_t i = t.nodes.size(); i-- > 0;) {
+        const Node& n = t.nodes[i];
+        uint64_t size = n.kind == Kind::stray ? n.length : 8 + uint64_t{n.kind == Kind::chunk ? n.length : 0};
+        if (n.kind == Kind::list || n.kind == Kind::member) {
+            size += pending[n.depth + 1];
+            pending[n.depth + 1] = 0;
+        }
+        sizes[i] = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
+        pending[n.depth] += size;
+    }
+    return sizes;
+}
+
+// Where the size fields of the last write stand, for damage.
+struct SizeFields {
+    size_t at[64];
+    size_t count;
+};
+
+// Writes the tree with every size filled in, as much as `max` allows.
+size_t write_tree(const Tree& t, uint8_t* out, size_t max, SizeFields& fields)
+{
+    const std::vector<uint32_t>& sizes = written_sizes(t);
+    uint64_t total = 0;
+    for (size_t i = 0; i < t.nodes.size(); ++i)
+        if (t.nodes[i].depth == 0)
+            total += sizes[i];
+    fields.count = 0;
+    size_t pos = 0;
+    auto put = [&](const uint8_t* bytes, size_t n) {
+        const size_t step = std::min(n, max - pos);
+        std::memcpy(out + pos, bytes, step);
+        pos += step;
+    };
+    auto put_header = [&](uint32_t id, uint64_t size) {
+        uint8_t header[8];
+        const uint32_t size32 = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
+        for (int b = 0; b < 4; ++b) {
+            header[b] = static_cast<uint8_t>(id >> (8 * b));
+            header[4 + b] = static_cast<uint8_t>(size32 >> (8 * b));
+        }
+        if (fields.count < std::size(fields.at) && pos + 8 <= max)
+            fields.at[fields.count++] = pos + 4;
+        put(header, 8);
+    };
+    for (size_t i = 0; i < t.nodes.size() && pos < max; ++i) {
+        const Node& n = t.nodes[i];
+        switch (n.kind) {
+        case Kind::chunk:
+            put_header(n.id, n.length);
+            put(t.arena.data() + n.at, n.length);
+            break;
+        case Kind::wrapper:
+            put_header(n.id, total - std::min<uint64_t>(total, pos + 8));
+            break;
+        case Kind::list:
+        case Kind::member:
+            put_header(n.id, sizes[i] - 8);
+            break;
+        case Kind::stray:
+            put(t.arena.data() + n.at, n.length);
+            break;
+        }
+    }
+    return pos;
+}
+
+size_t written_size(const Tree& t)
+{
+    const std::vector<uint32_t>& sizes = written_sizes(t);
+    size_t total = 0;
+    for (size_t i = 0; i < t.nodes.size(); ++i)
+        if (t.nodes[i].depth == 0)
+            total += sizes[i];
+    return total;
+}
+
+// Every id a chunk may carry: the decoded ones, the walker's own (ordinary
+// chunks inside a member) and one that no case knows.
+uint32_t any_chunk_id(Random& random)
+{
+    constexpr size_t decoded = std::size(decoded_chunk_ids);
+    const uint32_t pick = below(random, decoded + 3);
+    if (pick < decoded)
+        return decoded_chunk_ids[pick];
+    return pick == decoded ? 0x1003u : pick == decoded + 1 ? uint32_t{EOBJ_CHUNK_MESH_LIST} : uint32_t{EOBJ_CHUNK_WRAPPER};
+}
+
+uint32_t any_mesh_id(Random& random)
+{
+    static constexpr uint32_t mesh_ids[] = {
+        EMESH_CHUNK_VERSION, EMESH_CHUNK_MESHNAME, EMESH_CHUNK_FLAGS, EMESH_CHUNK_BBOX, EMESH_CHUNK_VERTS,
+        EMESH_CHUNK_FACES, EMESH_CHUNK_VMREFS, EMESH_CHUNK_SFACE, EMESH_CHUNK_OPTIONS, EMESH_CHUNK_VMAPS_2,
+        EMESH_CHUNK_SG};
+    return mesh_ids[below(random, std::size(mesh_ids))];
+}
+
+// A record count for a template: mostly a few, now and then as many as make
+// a loop's count land in each of libFuzzer's hit-count buckets.
+uint32_t template_count(Random& random)
+{
+    static constexpr uint32_t many[] = {4, 7, 8, 15, 16, 31, 32, 100, 128, 130};
+    return one_in(random, 4) ? many[below(random, std::size(many))] : below(random, 4);
+}
+
+// A small payload that fits the layout of `id`, counts and all.
+void template_payload(uint32_t id, Random& random, std::vector<uint8_t>& out)
+{
+    const uint32_t n = template_count(random);
+    switch (id) {
+    case EOBJ_CHUNK_VERSION:
+    case EMESH_CHUNK_VERSION:
+        put_u32(out, random() & 0xFFFF);
+        out.resize(out.size() - 2);
+        break;
+    case EOBJ_CHUNK_FLAGS:
+        put_u32(out, static_cast<uint32_t>(random()));
+        break;
+    case EOBJ_CHUNK_LOD_REF:
+    case EMESH_CHUNK_FLAGS:
+        out.push_back(static_cast<uint8_t>(random()));
+        break;
+    case EOBJ_CHUNK_SURFACES_2:
+        put_u32(out, std::min(n, 16u)); // a material takes some 40 bytes
+        for (uint32_t m = 0; m < std::min(n, 16u); ++m) {
+            for (const char* text : {"wood", "default", "shader", "game", "tex\\wood", ""})
+                put_string(out, text);
+            for (int word = 0; word < 3; ++word)
+                put_u32(out, static_cast<uint32_t>(random()));
+        }
+        break;
+    case EOBJ_CHUNK_USERDATA:
+    case EMESH_CHUNK_MESHNAME:
+        put_string(out, n == 0 ? "" : "user text");
+        break;
+    case EOBJ_CHUNK_REVISION:
+        put_string(out, "alice");
+        put_u32(out, 1);
+        put_u32(out, 2);
+        put_string(out, "bob");
+        put_u32(out, 3);
+        break;
+    case EMESH_CHUNK_BBOX:
+        for (int word = 0; word < 6; ++word)
+            put_u32(out, static_cast<uint32_t>(random()));
+        break;
+    case EMESH_CHUNK_VERTS:
+        put_u32(out, n);
+        out.resize(out.size() + 12 * n + below(random, 2) * below(random, 5), 0x3F);
+        break;
+    case EMESH_CHUNK_FACES:
+        put_u32(out, n);
+        for (uint32_t word = 0; word < 6 * n; ++word)
+            put_u32(out, below(random, 100));
+        break;
+    case EMESH_CHUNK_VMREFS: {
+        static constexpr uint32_t entry_sizes[] = {9, 17, 25};
+        const uint32_t entry = entry_sizes[below(random, 3)];
+        put_u32(out, n);
+        out.resize(out.size() + entry * n, static_cast<uint8_t>(random()));
+        if (entry == 17)
+            out.resize(out.size() + below(random, 17), 0); // a remainder the 17-byte rule admits
+        else if (entry == 25 && n > 0)
+            out.resize(out.size() + below(random, n), 0);
+        break;
+    }
+    case EMESH_CHUNK_SFACE:
+        put_u32(out, n);
+        out.resize(out.size() - 2);
+        for (uint32_t m = 0; m < n; ++m) {
+            put_string(out, "m");
+            const uint32_t facets = one_in(random, 2) ? below(random, 3) : template_count(random);
+            put_u32(out, facets);
+            for (uint32_t f = 0; f < facets; ++f)
+                put_u32(out, below(random, 50));
+        }
+        break;
+    case EMESH_CHUNK_VMAPS_2:
+        put_u32(out, n);
+        for (uint32_t table = 0; table < n; ++table) {
+            const uint32_t cnt = one_in(random, 2) ? below(random, 3) : template_count(random);
+            out.resize(out.size() + 8, 0xCC);
+            out.push_back(static_cast<uint8_t>(random()));
+            out.push_back(static_cast<uint8_t>(table));
+            out.push_back(0);
+            put_u32(out, cnt);
+            for (uint32_t word = 0; word < 3 * cnt + (table > 0 ? cnt : 0); ++word)
+                put_u32(out, static_cast<uint32_t>(random()));
+        }
+        break;
+    case EMESH_CHUNK_SG:
+        out.resize(out.size() + 4 * n + below(random, 4), 0);
+        break;
+    default:
+        out.resize(out.size() + below(random, 6), static_cast<uint8_t>(random()));
+        break;
+    }
+}
+
+Node new_chunk(Tree& t, uint8_t depth, uint32_t id, Random& random)
+{
+    const uint32_t at = static_cast<uint32_t>(t.arena.size());
+    template_payload(id, random, t.arena);
+    return Node{Kind::chunk, depth, id, at, static_cast<uint32_t>(t.arena.size() - at)};
+}
+
+// The member number the walker expects at node `i`: one more for every
+// member before it that was walked.
+uint32_t expected_member_at(const Tree& t, size_t i)
+{
+    uint32_t expected = 0;
+    for (size_t j = 0; j < i; ++j)
+        if (t.nodes[j].kind == Kind::member && t.nodes[j].id == expected)
+            ++expected;
+    return expected;
+}
+
+// One node, chosen evenly among those `wanted` accepts; false if none does.
+template <class Wanted>
+bool pick(const Tree& t, Random& random, Wanted wanted, size_t& chosen)
+{
+    uint32_t seen = 0;
+    for (size_t i = 0; i < t.nodes.size(); ++i)
+        if (wanted(t.nodes[i]) && below(random, ++seen) == 0)
+            chosen = i;
+    return seen > 0;
+}
+
+bool is_chunk(const Node& n) { return n.kind == Kind::chunk; }
+
+// The counts a layout opens with, at their offset and width: where a mutation
+// reaches the records they announce.
+bool count_field(uint32_t id, size_t& offset, size_t& width)
+{
+    switch (id) {
+    case EOBJ_CHUNK_SURFACES_2:
+    case EMESH_CHUNK_VERTS:
+    case EMESH_CHUNK_FACES:
+    case EMESH_CHUNK_VMREFS:
+    case EMESH_CHUNK_VMAPS_2:
+        offset = 0;
+        width = 4;
+        return true;
+    case EMESH_CHUNK_SFACE:
+        offset = 0;
+        width = 2;
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t interesting_count(Random& random, uint32_t now)
+{
+    static constexpr uint32_t values[] = {0, 1, 2, 3, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x10000u, 85899346u};
+    switch (below(random, 3)) {
+    case 0:
+        return values[below(random, std::size(values))];
+    case 1:
+        return now + (one_in(random, 2) ? 1u : 0xFFFFFFFFu);
+    default:
+        return below(random, 40);
+    }
+}
+
+// A chunk payload's bytes through libFuzzer's own byte mutations, in a copy at
+// the arena's end with room to grow a little.
+void mutate_payload(Tree& t, Node& n)
+{
+    const size_t room = std::min<size_t>(2 * n.length + 64, 2048);
+    const size_t at = t.arena.size();
+    t.arena.resize(at + std::max<size_t>(room, n.length));
+    std::memmove(t.arena.data() + at, t.arena.data() + n.at, n.length);
+    const size_t size = LLVMFuzzerMutate(t.arena.data() + at, n.length, std::max<size_t>(room, n.length));
+    t.arena.resize(at + size);
+    n.at = static_cast<uint32_t>(at);
+    n.length = static_cast<uint32_t>(size);
+}
+
+// Changes one thing in the tree; false when the chosen change had nothing to
+// change.
+bool mutate_tree(Tree& t, Random& random)
+{
+    std::vector<Node>& nodes = t.nodes;
+    size_t i = 0;
+    // Weighted toward what keeps the walk going into the members: new chunks
+    // and new members, numbered as the walker expects them.
+    static constexpr uint8_t weighted[] = {0, 0, 2, 2, 2, 3, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    switch (weighted[below(random, std::size(weighted))]) {
+    case 0: // a payload's bytes
+        if (!pick(t, random, is_chunk, i))
+            return false;
+        mutate_payload(t, nodes[i]);
+        return true;
+    case 2: { // a new chunk, at the top level or inside a member
+        if (nodes.size() + 1 >= max_nodes)
+            return false;
+        size_t where = 0;
+        uint8_t depth = 0;
+        if (pick(t, random, [](const Node& n) { return n.kind == Kind::member; }, i) && !one_in(random, 3)) {
+            where = subtree_end(t, i);
+            depth = 2;
+        } else {
+            where = below(random, static_cast<uint32_t>(nodes.size() + 1));
+            while (where < nodes.size() && nodes[where].depth != 0)
+                ++where;
+        }
+        const Node chunk = new_chunk(t, depth, depth == 2 ? any_mesh_id(random) : any_chunk_id(random), random);
+        nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(where), chunk);
+        return true;
+    }
+    case 3: // a new member, numbered as the walker expects it
+        if (nodes.size() + 4 >= max_nodes || !pick(t, random, [](const Node& n) { return n.kind == Kind::list || n.kind == Kind::member; }, i))
+            return false;
+        {
+            const size_t where = nodes[i].kind == Kind::list ? i + 1 : subtree_end(t, i);
+            const uint32_t number = expected_member_at(t, where);
+            Node chunks[3];
+            const uint32_t count = 1 + below(random, 3);
+            for (uint32_t c = 0; c < count; ++c)
+                chunks[c] = new_chunk(t, 2, any_mesh_id(random), random);
+            nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(where), chunks, chunks + count);
+            nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(where), Node{Kind::member, 1, number, 0, 0});
+        }
+        return true;
+    case 4: // a node and what it holds, gone
+        if (nodes.empty())
+            return false;
+        i = below(random, static_cast<uint32_t>(nodes.size()));
+        nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i), nodes.begin() + static_cast<std::ptrdiff_t>(subtree_end(t, i)));
+        return true;
+    case 5: { // a node and what it holds, twice
+        if (nodes.empty())
+            return false;
+        i = below(random, static_cast<uint32_t>(nodes.size()));
+        const size_t end = subtree_end(t, i);
+        if (nodes.size() + (end - i) >= max_nodes)
+            return false;
+        nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(end), nodes.begin() + static_cast<std::ptrdiff_t>(i),
+                     nodes.begin() + static_cast<std::ptrdiff_t>(end));
+        return true;
+    }
+    case 6: { // a node and its next sibling, swapped
+        if (nodes.empty())
+            return false;
+        i = below(random, static_cast<uint32_t>(nodes.size()));
+        const size_t next = subtree_end(t, i);
+        if (next >= nodes.size() || nodes[next].depth != nodes[i].depth)
+            return false;
+        std::rotate(nodes.begin() + static_cast<std::ptrdiff_t>(i), nodes.begin() + static_cast<std::ptrdiff_t>(next),
+                    nodes.begin() + static_cast<std::ptrdiff_t>(subtree_end(t, next)));
+        return true;
+    }
+    case 7: // another id, its payload kept
+        if (!pick(t, random, is_chunk, i))
+            return false;
+        nodes[i].id = nodes[i].depth == 2 && !one_in(random, 4) ? any_mesh_id(random) : any_chunk_id(random);
+        return true;
+    case 8: { // a count
+        size_t offset = 0, width = 0;
+        if (!pick(t, random, [](const Node& n) { size_t o, w; return n.kind == Kind::chunk && count_field(n.id, o, w); }, i))
+            return false;
+        Node& n = nodes[i];
+        count_field(n.id, offset, width);
+        if (n.length < offset + width)
+            return false;
+        uint8_t* field = t.arena.data() + n.at + offset;
+        uint32_t now = 0;
+        std::memcpy(&now, field, width);
+        const uint32_t value = interesting_count(random, now);
+        for (size_t b = 0; b < width; ++b)
+            field[b] = static_cast<uint8_t>(value >> (8 * b));
+        return true;
+    }
+    case 9: { // a payload made anew for its id
+        if (!pick(t, random, is_chunk, i))
+            return false;
+        const Node fresh = new_chunk(t, nodes[i].depth, nodes[i].id, random);
+        nodes[i].at = fresh.at;
+        nodes[i].length = fresh.length;
+        return true;
+    }
+    case 10: { // members renumbered as the walker expects them, or one of them off by one
+        bool any = false;
+        uint32_t expected = 0;
+        const bool off_by_one = one_in(random, 3);
+        for (Node& n : nodes) {
+            if (n.kind != Kind::member)
+                continue;
+            any = true;
+            if (off_by_one) {
+                if (one_in(random, 2)) {
+                    n.id += one_in(random, 2) ? 1u : 0xFFFFFFFFu;
+                    break;
+                }
+            } else {
+                n.id = expected++;
+            }
+        }
+        return any;
+    }
+    default: { // wrapped or unwrapped: a wrapper mark, or a chunk moved into a mesh list
+        if (nodes.size() + 2 >= max_nodes)
+            return false;
+        switch (below(random, 3)) {
+        case 0:
+            if (pick(t, random, [](const Node& n) { return n.kind == Kind::wrapper; }, i)) {
+                nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i));
+                return true;
+            }
+            nodes.insert(nodes.begin(), Node{Kind::wrapper, 0, EOBJ_CHUNK_WRAPPER, 0, 0});
+            return true;
+        case 1: { // a top-level chunk into a member of a new mesh list
+            if (!pick(t, random, [](const Node& n) { return n.kind == Kind::chunk && n.depth == 0; }, i))
+                return false;
+            const uint32_t number = expected_member_at(t, i);
+            nodes[i].depth = 2;
+            const Node list_and_member[] = {Node{Kind::list, 0, EOBJ_CHUNK_MESH_LIST, 0, 0},
+                                            Node{Kind::member, 1, number, 0, 0}};
+            nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(i), std::begin(list_and_member), std::end(list_and_member));
+            return true;
+        }
+        default: { // a mesh list's chunks out at the top level
+            if (!pick(t, random, [](const Node& n) { return n.kind == Kind::list; }, i))
+                return false;
+            const size_t end = subtree_end(t, i);
+            size_t out = i;
+            for (size_t j = i + 1; j < end; ++j)
+                if (nodes[j].kind == Kind::chunk)
+                    nodes[out++] = Node{Kind::chunk, 0, nodes[j].id, nodes[j].at, nodes[j].length};
+            nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(out), nodes.begin() + static_cast<std::ptrdiff_t>(end));
+            return true;
+        }
+        }
+    }
+    }
+}
+
+// Now and then the written file is damaged on purpose: a size made wrong, the
+// file cut, or stray bytes where a header should start.
+size_t damage(uint8_t* data, size_t size, size_t max_size, const SizeFields& fields, Random& random)
+{
+    switch (below(random, 3)) {
+    case 0: {
+        if (fields.count == 0)
+            return size;
+        const size_t at = fields.at[below(random, static_cast<uint32_t>(fields.count))];
+        uint32_t value = load_le<uint32_t>(data + at);
+        static constexpr uint32_t wrong[] = {0, 1, 7, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFF8u, 0xFFFFFFFFu};
+        value = one_in(random, 2) ? wrong[below(random, std::size(wrong))] : value + below(random, 33) - 16;
+        for (size_t b = 0; b < 4; ++b)
+            data[at + b] = static_cast<uint8_t>(value >> (8 * b));
+        return size;
+    }
+    case 1:
+        return below(random, static_cast<uint32_t>(size + 1));
+    default: {
+        const size_t stray = 1 + below(random, 7);
+        if (size + stray > max_size)
+            return size;
+        const size_t at = fields.count > 0 && !one_in(random, 4) ? fields.at[below(random, static_cast<uint32_t>(fields.count))] - 4
+                                                                  : below(random, static_cast<uint32_t>(size + 1));
+        std::memmove(data + at + stray, data + at, size - at);
+        for (size_t b = 0; b < stray; ++b)
+            data[at + b] = static_cast<uint8_t>(random());
+        return size + stray;
+    }
+    }
+}
+
+size_t write_mutated(Tree& t, uint8_t* out, size_t max_size, Random& random)
+{
+    // Past the soft cap, chunks go until it is met.
+    for (int tries = 0; tries < 64 && t.nodes.size() > 1 && written_size(t) > soft_cap; ++tries) {
+        const size_t i = below(random, static_cast<uint32_t>(t.nodes.size()));
+        t.nodes.erase(t.nodes.begin() + static_cast<std::ptrdiff_t>(i),
+                      t.nodes.begin() + static_cast<std::ptrdiff_t>(subtree_end(t, i)));
+    }
+    SizeFields fields;
+    size_t size = write_tree(t, out, max_size, fields);
+    if (one_in(random, 4))
+        size = damage(out, size, max_size, fields, random);
+    return size;
+}
+
+} // namespace
+
+size_t mutate_chunk_tree(uint8_t* data, size_t size, size_t max_size, unsigned seed)
+{
+    Random random(seed);
+    // Now and then plain byte mutations over the whole file, which reach what
+    // no tree can hold.
+    if (one_in(random, 5))
+        return LLVMFuzzerMutate(data, size, std::min(max_size, std::max(size, soft_cap)));
+    Tree& t = tree(0);
+    parse(t, data, size);
+    for (int tries = 0; tries < 8 && !mutate_tree(t, random); ++tries) {
+    }
+    return write_mutated(t, data, max_size, random);
+}
+
+size_t cross_chunk_trees(const uint8_t* data1, size_t size1, const uint8_t* data2, size_t size2, uint8_t* out,
+                         size_t max_out_size, unsigned seed)
+{
+    Random random(seed);
+    Tree& into = tree(0);
+    Tree& from = tree(1);
+    parse(into, data1, size1);
+    parse(from, data2, size2);
+    size_t i = 0;
+    if (from.nodes.empty() || !pick(from, random, [](const Node& n) { return n.kind != Kind::stray; }, i))
+        return write_mutated(into, out, max_out_size, random);
+    const size_t end = subtree_end(from, i);
+    if (into.nodes.size() + (end - i) + 2 >= max_nodes)
+        return write_mutated(into, out, max_out_size, random);
+    // Where the graft goes: a member among members, a chunk inside a member or
+    // at the top level, a list or a wrapper mark at the top level.
+    const Node& root = from.nodes[i];
+    size_t where = 0;
+    uint8_t depth = 0;
+    size_t target = 0;
+    if (root.kind == Kind::member) {
+        if (!pick(into, random, [](const Node& n) { return n.kind == Kind::list; }, target))
+            return write_mutated(into, out, max_out_size, random);
+        where = subtree_end(into, target);
+        depth = 1;
+    } else if (root.kind == Kind::chunk && pick(into, random, [](const Node& n) { return n.kind == Kind::member; }, target) &&
+               !one_in(random, 3)) {
+        where = subtree_end(into, target);
+        depth = 2;
+    } else {
+        where = below(random, static_cast<uint32_t>(into.nodes.size() + 1));
+        while (where < into.nodes.size() && into.nodes[where].depth != 0)
+            ++where;
+    }
+    const uint8_t shift = static_cast<uint8_t>(depth - root.depth);
+    for (size_t j = end; j-- > i;) {
+        Node n = from.nodes[j];
+        const uint32_t at = static_cast<uint32_t>(into.arena.size());
+        into.arena.insert(into.arena.end(), from.arena.begin() + n.at, from.arena.begin() + n.at + n.length);
+        n.at = at;
+        n.depth = static_cast<uint8_t>(n.depth + shift);
+        into.nodes.insert(into.nodes.begin() + static_cast<std::ptrdiff_t>(where), n);
+    }
+    return write_mutated(into, out, max_out_size, random);
+}

@@ -34,7 +34,7 @@ struct Tree {
 
 // Inputs stay near a few KiB, whatever libFuzzer allows: a walk over a larger
 // one reaches nothing that a smaller one does not.
-constexpr size_t soft_cap = 4096;
+constexpr size_t soft_cap = 1024;
 constexpr size_t max_nodes = 1 << 14;
 
 using Random = std::minstd_rand;

@@ -93,7 +93,8 @@ PrintedHash walk_printing(const uint8_t* data, size_t size, bool can_seek, unsig
         FileHandle file(fopencookie(&memory, "rb", cookie_io_functions_t{read_memory, nullptr, seek_memory, nullptr}));
         if (!file)
             std::abort();
-        std::setvbuf(file.get(), nullptr, _IONBF, 0);
+        static char buffer[1 << 12]; // one for every walk: a new one would be allocated and filled each time
+        std::setvbuf(file.get(), buffer, _IOFBF, sizeof buffer);
         ChunkStream in = stream_from_start(file.get());
         in.can_seek = can_seek;
         memory.seeks = 0;

@@ -34,7 +34,7 @@ struct Tree {
 
 // Inputs stay near a few KiB, whatever libFuzzer allows: a walk over a larger
 // one reaches nothing that a smaller one does not.
-constexpr size_t soft_cap = 1024;
+constexpr size_t soft_cap = 2048;
 constexpr size_t max_nodes = 1 << 14;
 
 using Random = std::minstd_rand;
@@ -252,7 +252,7 @@ uint32_t any_mesh_id(Random& random)
 // a loop's count land in each of libFuzzer's hit-count buckets.
 uint32_t template_count(Random& random)
 {
-    static constexpr uint32_t many[] = {4, 7, 8, 15, 16, 31, 32, 100, 128, 130};
+    static constexpr uint32_t many[] = {4, 7, 8, 15, 16, 31, 32};
     return one_in(random, 4) ? many[below(random, std::size(many))] : below(random, 4);
 }
 
@@ -621,11 +621,48 @@ size_t damage(uint8_t* data, size_t size, size_t max_size, const SizeFields& fie
     }
 }
 
+// A member numbered as the walker expects it at `where`, holding a few mesh
+// chunks.
+void add_member(Tree& t, size_t where, Random& random)
+{
+    Node added[4] = {Node{Kind::member, 1, expected_member_at(t, where), 0, 0}};
+    const uint32_t chunks = 1 + below(random, 3);
+    for (uint32_t c = 0; c < chunks; ++c)
+        added[1 + c] = new_chunk(t, 2, any_mesh_id(random), random);
+    t.nodes.insert(t.nodes.begin() + static_cast<std::ptrdiff_t>(where), added, added + 1 + chunks);
+}
+
+// Now and then a file gets a mesh list of walked members where it has none,
+// or one more walked member at the end of a list it has: the walk then goes
+// into the members, and on from one to the next.
+void deepen(Tree& t, Random& random)
+{
+    if (t.nodes.size() + 16 >= max_nodes)
+        return;
+    size_t list = 0;
+    if (pick(t, random, [](const Node& n) { return n.kind == Kind::list; }, list)) {
+        add_member(t, subtree_end(t, list), random);
+        return;
+    }
+    size_t where = below(random, static_cast<uint32_t>(t.nodes.size() + 1));
+    while (where < t.nodes.size() && t.nodes[where].depth != 0)
+        ++where;
+    t.nodes.insert(t.nodes.begin() + static_cast<std::ptrdiff_t>(where), Node{Kind::list, 0, EOBJ_CHUNK_MESH_LIST, 0, 0});
+    const uint32_t members = 1 + below(random, 3);
+    for (uint32_t m = 0; m < members; ++m)
+        add_member(t, subtree_end(t, where), random);
+}
+
 size_t write_mutated(Tree& t, uint8_t* out, size_t max_size, Random& random)
 {
-    // Past the soft cap, chunks go until it is met.
+    if (one_in(random, 3))
+        deepen(t, random);
+    // Past the soft cap, chunks go until it is met; the lists and members
+    // that hold the rest stay.
     for (int tries = 0; tries < 64 && t.nodes.size() > 1 && written_size(t) > soft_cap; ++tries) {
-        const size_t i = below(random, static_cast<uint32_t>(t.nodes.size()));
+        size_t i = 0;
+        if (!pick(t, random, [](const Node& n) { return n.kind == Kind::chunk || n.kind == Kind::stray; }, i))
+            i = below(random, static_cast<uint32_t>(t.nodes.size()));
         t.nodes.erase(t.nodes.begin() + static_cast<std::ptrdiff_t>(i),
                       t.nodes.begin() + static_cast<std::ptrdiff_t>(subtree_end(t, i)));
     }
@@ -643,7 +680,7 @@ size_t mutate_chunk_tree(uint8_t* data, size_t size, size_t max_size, unsigned s
     Random random(seed);
     // Now and then plain byte mutations over the whole file, which reach what
     // no tree can hold.
-    if (one_in(random, 5))
+    if (one_in(random, 10))
         return LLVMFuzzerMutate(data, size, std::min(max_size, std::max(size, soft_cap)));
     Tree& t = tree(0);
     parse(t, data, size);

@@ -680,7 +680,7 @@ size_t mutate_chunk_tree(uint8_t* data, size_t size, size_t max_size, unsigned s
     Random random(seed);
     // Now and then plain byte mutations over the whole file, which reach what
     // no tree can hold.
-    if (one_in(random, 10))
+    if (one_in(random, 5))
         return LLVMFuzzerMutate(data, size, std::min(max_size, std::max(size, soft_cap)));
     Tree& t = tree(0);
     parse(t, data, size);

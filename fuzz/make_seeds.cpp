@@ -29,6 +29,13 @@ int main(int argc, char** argv)
     bool ok = write_file(folder + "/object/sample", sample_object()) &&
               write_file(folder + "/object/damaged_list",
                     cat(chunk(EOBJ_CHUNK_FLAGS, i32(1)), chunk_sized(EOBJ_CHUNK_MESH_LIST, 30, chunk_sized(0, 40, sample_mesh("x"))))) &&
+              // Where a file and a pipe part ways: a table longer than the payload's
+              // window, and a reference list declined inside a member.
+              write_file(folder + "/object/long_table",
+                    mesh_list(member(0, chunk(EMESH_CHUNK_VMAPS_2, i32(1), zeros(11), i32(5500), zeros(12 * 5500))))) &&
+              write_file(folder + "/object/declined_refs",
+                    mesh_list(member(0, chunk(EMESH_CHUNK_VMREFS, i32(3), zeros(16)), chunk(EMESH_CHUNK_SG, zeros(4))),
+                              member(1, chunk(EMESH_CHUNK_FLAGS, i8(1))))) &&
               write_file(folder + "/model/sample", sample_model()) &&
               write_file(folder + "/model/damaged_list", chunk_sized(9, 20, member(0, chunk_sized(1, 9, zeros(3)))));
 

@@ -239,13 +239,15 @@ uint32_t any_chunk_id(Random& random)
     return pick == decoded ? 0x1003u : pick == decoded + 1 ? uint32_t{EOBJ_CHUNK_MESH_LIST} : uint32_t{EOBJ_CHUNK_WRAPPER};
 }
 
+// A decoded mesh chunk's id (0x1000 and up), what a member holds.
 uint32_t any_mesh_id(Random& random)
 {
-    static constexpr uint32_t mesh_ids[] = {
-        EMESH_CHUNK_VERSION, EMESH_CHUNK_MESHNAME, EMESH_CHUNK_FLAGS, EMESH_CHUNK_BBOX, EMESH_CHUNK_VERTS,
-        EMESH_CHUNK_FACES, EMESH_CHUNK_VMREFS, EMESH_CHUNK_SFACE, EMESH_CHUNK_OPTIONS, EMESH_CHUNK_VMAPS_2,
-        EMESH_CHUNK_SG};
-    return mesh_ids[below(random, std::size(mesh_ids))];
+    uint32_t chosen = EMESH_CHUNK_VERSION;
+    uint32_t seen = 0;
+    for (ChunkId id : decoded_chunk_ids)
+        if (id >= 0x1000 && below(random, ++seen) == 0)
+            chosen = id;
+    return chosen;
 }
 
 // A record count for a template: mostly a few, now and then as many as make

@@ -35,6 +35,9 @@ struct Tree {
 // Inputs stay near a few KiB, whatever libFuzzer allows: a walk over a larger
 // one reaches nothing that a smaller one does not.
 constexpr size_t soft_cap = 2048;
+// Past this, the largest chunk goes first: room for one vertex-map table
+// longer than the payload's window (a seed holds one), not for two.
+constexpr size_t hard_cap = size_t{96} << 10;
 constexpr size_t max_nodes = 1 << 14;
 
 using Random = std::minstd_rand;
@@ -659,6 +662,14 @@ size_t write_mutated(Tree& t, uint8_t* out, size_t max_size, Random& random)
 {
     if (one_in(random, 3))
         deepen(t, random);
+    while (t.nodes.size() > 1 && written_size(t) > hard_cap) {
+        size_t largest = 0;
+        for (size_t i = 1; i < t.nodes.size(); ++i)
+            if (t.nodes[i].length > t.nodes[largest].length)
+                largest = i;
+        t.nodes.erase(t.nodes.begin() + static_cast<std::ptrdiff_t>(largest),
+                      t.nodes.begin() + static_cast<std::ptrdiff_t>(subtree_end(t, largest)));
+    }
     // Past the soft cap, chunks go until it is met; the lists and members
     // that hold the rest stay.
     for (int tries = 0; tries < 64 && t.nodes.size() > 1 && written_size(t) > soft_cap; ++tries) {
@@ -682,7 +693,7 @@ size_t mutate_chunk_tree(uint8_t* data, size_t size, size_t max_size, unsigned s
     Random random(seed);
     // Now and then plain byte mutations over the whole file, which reach what
     // no tree can hold.
-    if (one_in(random, 5))
+    if (one_in(random, 5) && size <= hard_cap)
         return LLVMFuzzerMutate(data, size, std::min(max_size, std::max(size, soft_cap)));
     Tree& t = tree(0);
     parse(t, data, size);

@@ -4,8 +4,8 @@
 # a sanitizer report, a hang past 5 s, an allocation past 64 MiB, or an
 # object or model file that prints otherwise from a pipe than from a file.
 #   fuzz/run.sh [SECONDS] [WORK_FOLDER]
-# With DUMPERS_FUZZ_SAMPLE=FOLDER:N, the walk targets also write every Nth
-# input they run to FOLDER, for build/fuzz/fuzz/depth to measure.
+# With DUMPERS_FUZZ_SAMPLE=FOLDER:N, the object-walk target also writes every
+# Nth input it runs to FOLDER, for build/fuzz/fuzz/depth to measure.
 #
 # The settings, and why:
 #   -timeout=5            a walk that takes seconds over a few KiB is a hang

@@ -3,9 +3,9 @@
 // kind, with WALK naming that kind's walker; the object walk also gets the
 // mutator that knows the chunk tree (CHUNK_TREE_MUTATOR).
 //
-// With DUMPERS_FUZZ_SAMPLE=FOLDER:N in the environment, every Nth input run
-// is also written to FOLDER, for fuzz/depth to measure how deep the
-// executions reach.
+// With DUMPERS_FUZZ_SAMPLE=FOLDER:N in the environment, the object walk also
+// writes every Nth input it runs to FOLDER, for fuzz/depth to measure how
+// deep the executions reach.
 #include "model_walk.h"
 #include "object_walk.h"
 #include "output.h"
@@ -107,7 +107,7 @@ PrintedHash walk_printing(const uint8_t* data, size_t size, bool can_seek, unsig
 }
 
 // Every Nth input, written where DUMPERS_FUZZ_SAMPLE says.
-void sample(const uint8_t* data, size_t size)
+[[maybe_unused]] void sample(const uint8_t* data, size_t size)
 {
     static const char* setting = std::getenv("DUMPERS_FUZZ_SAMPLE");
     static unsigned long every = 0, runs = 0, written = 0;
@@ -130,7 +130,9 @@ void sample(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+#ifdef CHUNK_TREE_MUTATOR
     sample(data, size);
+#endif
     // A regular file and a pipe take different paths through a vertex-map
     // table and a declined reference list; they must print the same. Every
     // such path seeks where the input can: a walk that did not seek would

@@ -148,6 +148,22 @@ size_t subtree_end(const Tree& t, size_t i)
     return end;
 }
 
+// Node `i` and what it holds, gone.
+void erase_subtree(Tree& t, size_t i)
+{
+    t.nodes.erase(t.nodes.begin() + static_cast<std::ptrdiff_t>(i),
+                  t.nodes.begin() + static_cast<std::ptrdiff_t>(subtree_end(t, i)));
+}
+
+// A place between two top-level nodes, chosen at random.
+size_t top_level_place(const Tree& t, Random& random)
+{
+    size_t where = below(random, static_cast<uint32_t>(t.nodes.size() + 1));
+    while (where < t.nodes.size() && t.nodes[where].depth != 0)
+        ++where;
+    return where;
+}
+
 // Every node's size once written, its header included.
 const std::vector<uint32_t>& written_sizes(const Tree& t)
 {
@@ -459,9 +475,7 @@ bool mutate_tree(Tree& t, Random& random)
             where = subtree_end(t, i);
             depth = 2;
         } else {
-            where = below(random, static_cast<uint32_t>(nodes.size() + 1));
-            while (where < nodes.size() && nodes[where].depth != 0)
-                ++where;
+            where = top_level_place(t, random);
         }
         const Node chunk = new_chunk(t, depth, depth == 2 ? any_mesh_id(random) : any_chunk_id(random), random);
         nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(where), chunk);
@@ -485,7 +499,7 @@ bool mutate_tree(Tree& t, Random& random)
         if (nodes.empty())
             return false;
         i = below(random, static_cast<uint32_t>(nodes.size()));
-        nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i), nodes.begin() + static_cast<std::ptrdiff_t>(subtree_end(t, i)));
+        erase_subtree(t, i);
         return true;
     case 5: { // a node and what it holds, twice
         if (nodes.empty())
@@ -649,9 +663,7 @@ void deepen(Tree& t, Random& random)
         add_member(t, subtree_end(t, list), random);
         return;
     }
-    size_t where = below(random, static_cast<uint32_t>(t.nodes.size() + 1));
-    while (where < t.nodes.size() && t.nodes[where].depth != 0)
-        ++where;
+    const size_t where = top_level_place(t, random);
     t.nodes.insert(t.nodes.begin() + static_cast<std::ptrdiff_t>(where), Node{Kind::list, 0, EOBJ_CHUNK_MESH_LIST, 0, 0});
     const uint32_t members = 1 + below(random, 3);
     for (uint32_t m = 0; m < members; ++m)
@@ -667,8 +679,7 @@ size_t write_mutated(Tree& t, uint8_t* out, size_t max_size, Random& random)
         for (size_t i = 1; i < t.nodes.size(); ++i)
             if (t.nodes[i].length > t.nodes[largest].length)
                 largest = i;
-        t.nodes.erase(t.nodes.begin() + static_cast<std::ptrdiff_t>(largest),
-                      t.nodes.begin() + static_cast<std::ptrdiff_t>(subtree_end(t, largest)));
+        erase_subtree(t, largest);
     }
     // Past the soft cap, chunks go until it is met; the lists and members
     // that hold the rest stay.
@@ -676,8 +687,7 @@ size_t write_mutated(Tree& t, uint8_t* out, size_t max_size, Random& random)
         size_t i = 0;
         if (!pick(t, random, [](const Node& n) { return n.kind == Kind::chunk || n.kind == Kind::stray; }, i))
             i = below(random, static_cast<uint32_t>(t.nodes.size()));
-        t.nodes.erase(t.nodes.begin() + static_cast<std::ptrdiff_t>(i),
-                      t.nodes.begin() + static_cast<std::ptrdiff_t>(subtree_end(t, i)));
+        erase_subtree(t, i);
     }
     SizeFields fields;
     size_t size = write_tree(t, out, max_size, fields);
@@ -732,9 +742,7 @@ size_t cross_chunk_trees(const uint8_t* data1, size_t size1, const uint8_t* data
         where = subtree_end(into, target);
         depth = 2;
     } else {
-        where = below(random, static_cast<uint32_t>(into.nodes.size() + 1));
-        while (where < into.nodes.size() && into.nodes[where].depth != 0)
-            ++where;
+        where = top_level_place(into, random);
     }
     const uint8_t shift = static_cast<uint8_t>(depth - root.depth);
     for (size_t j = end; j-- > i;) {

@@ -207,14 +207,14 @@ bool open_arrays(Payload& p, uint64_t entries, TableArrays& t)
     // passed over in order, to the file's end, as a cut payload is.
     t.from = TableArrays::From::file;
     t.first_pair = p.in->offset - buffered(p);
+    // Either way the stream is put back where the walk goes on: here, or by
+    // close_arrays after the table.
     uint8_t last;
-    const bool whole = read_at(*p.in, t.first_pair + n - 1, &last, 1) == 1;
+    if (read_at(*p.in, t.first_pair + n - 1, &last, 1) == 1)
+        return true;
     seek_to(*p.in, p.in->offset);
-    if (!whole) {
-        pass(p, n);
-        return false;
-    }
-    return true;
+    pass(p, n);
+    return false;
 }
 
 bool next_run(TableArrays& t)

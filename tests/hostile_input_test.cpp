@@ -120,8 +120,8 @@ TEST(HostileInput, EveryCutPrintsAPrefixOfTheWholeFilesHeadersThenTheFullSize)
 
 #if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) && !defined(DUMPERS_EMULATED)
 // A field as long as the file makes it: a string prints as it streams in, in
-// the memory of a short one; a vertex-map table, whose entries need both of
-// its arrays, holds them once and no more.
+// the memory of a short one; so does a vertex-map table, whose entries need
+// both of its arrays, each read from its own place in the file.
 TEST(HostileInput, LongFieldsTakeNoMoreMemoryThanTheirLayoutNeeds)
 {
     constexpr size_t field = 32 << 20;
@@ -137,7 +137,7 @@ TEST(HostileInput, LongFieldsTakeNoMoreMemoryThanTheirLayoutNeeds)
         {"material name and a long unk", chunk(EOBJ_CHUNK_SURFACES_2, i32(1), str("m"), str(""), str(""), str(""), str(""),
                                                Bytes(field, 'k')), 8 << 10},
         {"vertex-map table", chunk(EMESH_CHUNK_VMAPS_2, i32(1), zeros(11), i32(entries), zeros(12 * size_t{entries})),
-         (32 + 8) << 10},
+         8 << 10},
     };
     for (const Row& row : rows) {
         const long kib = peak_rss_kib(OBJECT_DUMP_EXE, write_temp_file("long_field", row.file));

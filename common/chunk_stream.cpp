@@ -36,31 +36,30 @@ std::wstring extended_path(const wchar_t* path)
 // sixteen.
 constexpr size_t input_buffer_size = size_t{1} << 16;
 
-InputFile open_input(const PathChar* path)
+FileHandle open_input(const PathChar* path)
 {
-    InputFile input;
+    static char buffer[input_buffer_size];
 #ifdef _WIN32
-    input.file.reset(_wfopen(extended_path(path).c_str(), L"rb"));
+    FileHandle file(_wfopen(extended_path(path).c_str(), L"rb"));
 #else
-    input.file.reset(std::fopen(path, "rb"));
+    FileHandle file(std::fopen(path, "rb"));
 #endif
-    if (!input.file)
-        return input;
+    if (!file)
+        return file;
     // Opening a directory for reading succeeds on some systems; every read
     // from it then fails, so it counts as a file that cannot be opened.
     struct stat info;
-    if (fstat(fileno(input.file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
-        input.file.reset();
-        return input;
+    if (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
+        file.reset();
+        return file;
     }
-    input.buffer.reset(new char[input_buffer_size]);
-    std::setvbuf(input.file.get(), input.buffer.get(), _IOFBF, input_buffer_size);
-    return input;
+    std::setvbuf(file.get(), buffer, _IOFBF, sizeof buffer);
+    return file;
 }
 
 size_t read_bytes(ChunkStream& in, uint8_t* out, size_t n)
 {
-    const size_t got = output.failed ? 0 : std::fread(out, 1, n, in.file);
+    const size_t got = std::fread(out, 1, n, in.file);
     in.offset += got;
     if (got < n)
         in.ended = true;
@@ -146,9 +145,16 @@ bool seek_to(ChunkStream& in, uint64_t offset)
 
 size_t read_at(ChunkStream& in, uint64_t offset, uint8_t* out, size_t n)
 {
-    if (output.failed || !in.can_seek || !seek_file(in.file, offset))
+    if (!in.can_seek || !seek_file(in.file, offset))
         return 0;
-    return std::fread(out, 1, n, in.file);
+    const size_t got = std::fread(out, 1, n, in.file);
+    if (!seek_file(in.file, in.offset)) {
+        // Going back where reading just worked does not fail; should it, the
+        // stream says where it really stands, and that it can go no further.
+        in.offset = offset + got;
+        in.ended = true;
+    }
+    return got;
 }
 
 namespace {

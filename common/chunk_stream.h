@@ -20,15 +20,16 @@ struct ChunkHeader {
 // bytes than asked, and cleared where the stream is put back, so that the
 // walk's rules about the file's end live in this code rather than in the C
 // library's flags. The walk reads forward; only a stream that `can_seek` (a
-// regular file, or bytes in memory) is ever read elsewhere or put back. A run
-// whose stream was `short_of_memory` ends with status 1: its dump lacks what
-// the file holds.
+// regular file, or bytes in memory) is ever read elsewhere or put back, and
+// `offset` is where the file really stands after every call. A run whose
+// stream is `incomplete` ends with status 1: its dump lacks what the file
+// holds.
 struct ChunkStream {
     FILE* file;
     uint64_t offset;
     bool ended;
     bool can_seek;
-    bool short_of_memory; // a field was passed over that memory could not hold
+    bool incomplete; // a field was passed over that could not be kept for printing
 };
 
 struct FileCloser {
@@ -44,26 +45,18 @@ using PathChar = wchar_t;
 using PathChar = char;
 #endif
 
-// An input file opened by path, with the stream buffer it reads through:
-// declared first, the buffer outlives the FILE, which is closed first.
-struct InputFile {
-    std::unique_ptr<char[]> buffer;
-    FileHandle file;
-};
-
 // Opens `path` for binary reading; a directory yields no file, as does
 // anything else that cannot be opened. On Windows a path of any length opens (a long
 // one through its extended \\?\ form); elsewhere the system's own limit holds,
 // as it does for every program (on Linux, 4,095 bytes).
-InputFile open_input(const PathChar* path);
+// One input is open at a time: it reads through the one stream buffer.
+FileHandle open_input(const PathChar* path);
 
 // The stream over an open file, at its first byte. A pipe, a terminal or a
 // device cannot seek; a regular file and a stream over memory can.
 ChunkStream stream_from_start(FILE* file);
 
-// Reads up to `n` bytes into `out`; returns how many arrived. Once standard
-// output has failed, nothing that is read could be shown any more: the input
-// ends there, so that every walk and every payload stops at its next read.
+// Reads up to `n` bytes into `out`; returns how many arrived.
 size_t read_bytes(ChunkStream& in, uint8_t* out, size_t n);
 
 // Reads one little-endian 32-bit number; false when the file ends first.
@@ -80,11 +73,9 @@ uint64_t skip(ChunkStream& in, uint64_t n);
 // up to there; false, with the stream where it was, if it cannot.
 bool seek_to(ChunkStream& in, uint64_t offset);
 
-// Reads up to `n` bytes at `offset`, wherever the stream stands, and returns
+// Reads up to `n` bytes at `offset` of a stream that can seek, and returns
 // how many arrived: for a field whose parts lie apart in the file. The stream
-// is then somewhere else, and is put where the walk goes on with seek_to
-// before it is read again. Like read_bytes, it reads nothing once standard
-// output has failed.
+// stays where it stood, its offset and end as they were.
 size_t read_at(ChunkStream& in, uint64_t offset, uint8_t* out, size_t n);
 
 void print_chunk_header(const ChunkHeader& header);

@@ -1,6 +1,7 @@
 #include "output.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -10,31 +11,43 @@
 #include <sys/stat.h>
 #endif
 
-OutputBuffer output{stdout, output_block, 0, false, {}};
+OutputBuffer output;
 
 namespace {
 
-// The block size that suits standard output: a pipe's capacity, raised where
-// the system allows it; 64 KiB for anything else, or when it is refused.
-size_t block_for_stdout()
+// The block size that suits `file`: a pipe's capacity, raised where the
+// system allows it; 64 KiB for anything else, or when it is refused.
+size_t block_for(FILE* file)
 {
 #if defined(__linux__) && defined(F_SETPIPE_SZ)
     struct stat info;
-    const int out = fileno(stdout);
-    if (fstat(out, &info) == 0 && S_ISFIFO(info.st_mode)) {
+    const int out = fileno(file);
+    if (out >= 0 && fstat(out, &info) == 0 && S_ISFIFO(info.st_mode)) {
         fcntl(out, F_SETPIPE_SZ, static_cast<int>(largest_output_block));
         const int granted = fcntl(out, F_GETPIPE_SZ);
         if (granted > 0)
             return std::clamp(static_cast<size_t>(granted), output_block, largest_output_block);
     }
+#else
+    (void)file;
 #endif
     return output_block;
 }
 
+// Output that cannot be written ends the run at once, as coreutils' tools
+// end: nothing read or formatted after it could be shown, and standard error
+// is the one place left to say so.
+[[noreturn]] void output_failed()
+{
+    std::fputs(output.parser, stderr);
+    std::fputs(" parser: cannot write the output.\n", stderr);
+    std::exit(1);
+}
+
 void hand_on(const char* bytes, size_t n)
 {
-    if (!output.failed && n > 0 && std::fwrite(bytes, 1, n, output.file) != n)
-        output.failed = true;
+    if (n > 0 && std::fwrite(bytes, 1, n, output.file) != n)
+        output_failed();
 }
 
 } // namespace
@@ -52,19 +65,22 @@ void append_verbatim(const char* bytes, size_t n)
     }
 }
 
-void open_output()
+void open_output_to(FILE* file, const char* parser)
 {
+    // A stream over a descriptor keeps no buffer of its own, which would only
+    // copy the writer's block; one over memory keeps its, where its bytes go.
+    if (fileno(file) >= 0) {
 #ifdef _WIN32
-    // Binary, so that a block reaches the console or pipe in one write; the
-    // writer makes the CR LF line ends itself.
-    _setmode(_fileno(stdout), _O_BINARY);
+        // Binary, so that a block reaches the console or pipe in one write;
+        // the writer makes the CR LF line ends itself.
+        _setmode(_fileno(file), _O_BINARY);
 #endif
-    // The writer keeps its own block: a second buffer would only copy it.
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    output.file = stdout;
-    output.block = block_for_stdout();
+        std::setvbuf(file, nullptr, _IONBF, 0);
+    }
+    output.file = file;
+    output.parser = parser;
+    output.block = block_for(file);
     output.used = 0;
-    output.failed = false;
 }
 
 void write_block()
@@ -75,11 +91,12 @@ void write_block()
     output.used = spilled;
 }
 
-bool finish_output()
+void finish_output()
 {
     hand_on(output.bytes, output.used);
     output.used = 0;
-    return !output.failed && std::fflush(output.file) == 0 && !std::ferror(output.file);
+    if (std::fflush(output.file) != 0 || std::ferror(output.file))
+        output_failed();
 }
 
 void print_payload_text(const char* bytes, size_t n)
@@ -94,10 +111,4 @@ void print_payload_text(const char* bytes, size_t n)
     }
 #endif
     append_verbatim(bytes, n);
-}
-
-void print_output_failure(const char* parser)
-{
-    std::fputs(parser, stderr);
-    std::fputs(" parser: cannot write the output.\n", stderr);
 }

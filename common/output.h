@@ -53,26 +53,36 @@ constexpr size_t largest_output_block = size_t{1} << 20;
 // is not yet full and is written without a check per field.
 constexpr size_t line_room = 1024;
 
+// The writer's state lives in static storage and starts as zeros: its block
+// takes no room in the program file, and its pages come only as lines fill
+// them. Nothing is printed before open_output_to.
 struct OutputBuffer {
     FILE* file;
-    size_t block; // the size of the blocks handed on
-    size_t used;  // below `block` between lines
-    bool failed;  // a block could not be written; nothing more is
+    const char* parser; // how the program names itself on standard error
+    size_t block;       // the size of the blocks handed on
+    size_t used;        // below `block` between lines
     char bytes[largest_output_block + line_room];
 };
 
-// The one writer of a run, on standard output.
+// The line room must fit in one block: a line that starts just before the
+// block's end spills into the room, and write_block hands on one block and
+// keeps the spill.
+static_assert(line_room <= output_block, "a line's spill fits the next block");
+
+// The one writer of a run.
 extern OutputBuffer output;
 
-// Sets standard output up for whole blocks (and, on Windows, for line ends
-// that the writer makes itself).
-void open_output();
+// Sets the writer up to write whole blocks to `file`: standard output for the
+// programs, a stream over memory in-process. `parser` names the program in
+// the line that says output failed.
+void open_output_to(FILE* file, const char* parser);
 
 // Hands on a full block and keeps what spilled past it.
 void write_block();
 
-// Hands on what is left; false if any of the output could not be written.
-bool finish_output();
+// Hands on what is left. Output that cannot be written ends the program
+// there, as a block that cannot be written does (see print_output_failure).
+void finish_output();
 
 // Bytes of a payload as they are, in as many blocks as they fill. On Windows
 // a line feed among them goes out as CR LF, as a Windows console program's
@@ -81,10 +91,6 @@ void print_payload_text(const char* bytes, size_t n);
 
 // Bytes of the program's own, of any length, in as many blocks as they fill.
 void append_verbatim(const char* bytes, size_t n);
-
-// The one line a dumper writes to standard error, when standard output is
-// what failed.
-void print_output_failure(const char* parser);
 
 // A C string of the program's own that is not a literal: a name or a label
 // passed along.

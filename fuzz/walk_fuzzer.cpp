@@ -84,10 +84,7 @@ PrintedHash walk_printing(const uint8_t* data, size_t size, bool can_seek, unsig
         return file;
     }();
     printed = PrintedHash{};
-    output.file = sink;
-    output.block = output_block;
-    output.used = 0;
-    output.failed = false;
+    open_output_to(sink, "fuzz");
     {
         MemoryFile memory{data, size, 0, 0};
         FileHandle file(fopencookie(&memory, "rb", cookie_io_functions_t{read_memory, nullptr, seek_memory, nullptr}));
@@ -101,8 +98,7 @@ PrintedHash walk_printing(const uint8_t* data, size_t size, bool can_seek, unsig
         WALK(in);
         seeks = memory.seeks;
     }
-    if (!finish_output())
-        std::abort();
+    finish_output();
     return printed;
 }
 

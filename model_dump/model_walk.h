@@ -4,11 +4,9 @@
 
 #include "chunk_ids.h"
 #include "chunk_stream.h"
+#include "parser_names.h"
 
 #include <cstdint>
-
-// How model_dump names itself in every message: "OGF parser: ...".
-constexpr char model_parser[] = "OGF";
 
 // Walks the whole file from the stream's offset 0 and prints the full size.
 void walk_model_file(ChunkStream& in);

@@ -3,6 +3,7 @@
 #include "output.h"
 #include "payload_cursor.h"
 #include "payload_records.h"
+#include "table_arrays.h"
 
 namespace {
 
@@ -195,12 +196,12 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
             if (!take(p, header))
                 break;
             print_line(" tmap ", header.tmap, " of ", tables, ", cnt = ", header.cnt, ", unk = ", header.unk);
-            if (!open_arrays(p, records(header.cnt), arrays))
-                break;
-            VMapEntry entry;
-            for (int32_t i = 0; take_entry(arrays, entry); ++i)
-                print_line(int_5(i), " uv ", entry.u, " ", entry.v, " unk0 ", entry.unk0);
-            close_arrays(arrays);
+            if (open_arrays(p, records(header.cnt), arrays)) {
+                VMapEntry entry;
+                for (int32_t i = 0; take_entry(arrays, entry); ++i)
+                    print_line(int_5(i), " uv ", entry.u, " ", entry.v, " unk0 ", entry.unk0);
+                close_arrays(arrays);
+            }
             if (t > 0)
                 pass(p, 4 * records(header.cnt)); // every table after the first has a third array, not shown
         }

@@ -3,11 +3,9 @@
 
 #include "chunk_ids.h"
 #include "chunk_stream.h"
+#include "parser_names.h"
 
 #include <cstdint>
-
-// How object_dump names itself in every message: "OBJ parser: ...".
-constexpr char object_parser[] = "OBJ";
 
 // Decodes the payload of the chunk whose header line has just been printed;
 // the stream stands at its first payload byte. Returns 1 with the stream right

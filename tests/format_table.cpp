@@ -7,7 +7,7 @@
 
 int main()
 {
-    open_output();
+    open_output_to(stdout, "format_table");
     for (int32_t value : edge_ints) {
         const uint32_t bits = static_cast<uint32_t>(value);
         print_line(value, " ", int_5(value), " ", bits, " ", hex(bits, 4), " ", hex(bits, 8));
@@ -16,5 +16,6 @@ int main()
         print_line(hex(value, 8));
     for (uint32_t bits : edge_float_bits)
         print_line(float_from_bits(bits));
-    return finish_output() ? 0 : 1;
+    finish_output();
+    return 0;
 }

@@ -46,12 +46,16 @@ const Bytes hostile_files[] = {
 
 // The peak resident memory of one run, in KiB, as /usr/bin/time sees it: a
 // process started from this one would carry this one's peak across its exec.
-[[maybe_unused]] long peak_rss_kib(const char* program, const std::string& path)
+// With `piped`, the file comes through a pipe.
+[[maybe_unused]] long peak_rss_kib(const char* program, const std::string& path, bool piped = false)
 {
     const std::string report = write_temp_file("rss.txt", {});
     RunOptions to_null;
     to_null.stdout_path = "/dev/null";
-    DumpRun run = run_program("/usr/bin/time", {"-f", "%M", "-o", report, program, path}, to_null);
+    if (piped)
+        to_null.stdin_from = path.c_str();
+    DumpRun run =
+        run_program("/usr/bin/time", {"-f", "%M", "-o", report, program, piped ? "/dev/stdin" : path}, to_null);
     std::ifstream in(report);
     long kib = -1;
     in >> kib;
@@ -121,7 +125,8 @@ TEST(HostileInput, EveryCutPrintsAPrefixOfTheWholeFilesHeadersThenTheFullSize)
 #if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) && !defined(DUMPERS_EMULATED)
 // A field as long as the file makes it: a string prints as it streams in, in
 // the memory of a short one; so does a vertex-map table, whose entries need
-// both of its arrays, each read from its own place in the file.
+// both of its arrays, each read from its own place in the file, or in the
+// temporary file that a pipe's arrays are copied to.
 TEST(HostileInput, LongFieldsTakeNoMoreMemoryThanTheirLayoutNeeds)
 {
     constexpr size_t field = 32 << 20;
@@ -140,9 +145,12 @@ TEST(HostileInput, LongFieldsTakeNoMoreMemoryThanTheirLayoutNeeds)
          8 << 10},
     };
     for (const Row& row : rows) {
-        const long kib = peak_rss_kib(OBJECT_DUMP_EXE, write_temp_file("long_field", row.file));
-        EXPECT_GT(kib, 0) << row.name;
-        EXPECT_LT(kib, row.most_kib) << row.name;
+        const std::string path = write_temp_file("long_field", row.file);
+        for (bool piped : {false, true}) {
+            const long kib = peak_rss_kib(OBJECT_DUMP_EXE, path, piped);
+            EXPECT_GT(kib, 0) << row.name << (piped ? ", piped" : "");
+            EXPECT_LT(kib, row.most_kib) << row.name << (piped ? ", piped" : "");
+        }
     }
 }
 #endif

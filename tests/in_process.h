@@ -22,18 +22,12 @@ std::string printed_by(Print print)
     FILE* memory = open_memstream(&bytes, &size);
     if (!memory)
         throw std::runtime_error("cannot open a memory stream");
-    FILE* const before = output.file;
-    output.file = memory;
-    output.used = 0;
-    output.failed = false;
+    open_output_to(memory, "in-process");
     print();
-    const bool written = finish_output();
-    output.file = before;
+    finish_output();
     std::fclose(memory);
     std::string text(bytes, size);
     std::free(bytes);
-    if (!written)
-        throw std::runtime_error("the memory stream failed");
     return text;
 }
 

@@ -1,6 +1,7 @@
 // Vertex-map tables too long for the payload's window: read from their two
-// places in a file, held whole from a pipe, and the same lines either way,
-// whole, cut short by the file's end, or left unwritten partway.
+// places in a file, copied first to a temporary file from a pipe, and the
+// same lines either way, whole, cut short by the file's end, or left
+// unwritten partway; and what a pipe's table does where it cannot be kept.
 #include "in_process.h"
 #include "object_walk.h"
 #include "run_dump.h"
@@ -55,8 +56,7 @@ std::string table_lines(int16_t tmap, int32_t tables, int32_t cnt, bool entries 
     return text;
 }
 
-// Three tables in one chunk: one that spans several runs of the file and two
-// held blocks, one short enough to be decoded in place, and one with its
+// Three tables in one chunk: one that spans several runs, one short enough to be decoded in place, and one with its
 // third array.
 constexpr int32_t long_cnt = 200000;
 constexpr int32_t short_cnt = 100;
@@ -155,7 +155,7 @@ TEST(LongVMapTables, CutShortPrintTheHeaderThenTheShortPayloadLine)
 }
 
 // Cut anywhere, and behind a mesh list's member, a file prints the same
-// whether its tables are read from their two places or held.
+// whether its tables are read from their two places or copied first.
 TEST(LongVMapTables, EveryCutPrintsTheSameFromAFileAndFromAPipe)
 {
     const Bytes file = mesh_list(member(0, chunk(EMESH_CHUNK_VMAPS_2, i32(2), table(4, 6000, false), table(5, 6000, true)),
@@ -194,28 +194,68 @@ TEST(LongVMapTables, UnwritableOutputEndsTheRunInsideATable)
     }
 }
 
-#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) && !defined(DUMPERS_EMULATED) // the sanitizers' or an emulator's address space; no ulimit under wine
-// From a pipe a table's arrays are held whole; where memory cannot hold them,
-// one line says so in place of the entries, the walk goes on after the
-// chunk, and the run ends with status 1, since its dump lacks them.
-TEST(LongVMapTables, ATableThatMemoryCannotHoldIsPassedOverAndFailsTheRun)
+#ifndef DUMPERS_WINDOWS_TARGET // the temporary folder is $TMPDIR's on POSIX systems alone; no /dev/stdin under wine
+// What `sh_command` prints with the file at `path` on its standard input;
+// the program is `$dump`, the folder given to the command `$dir`.
+DumpRun piped_through_sh(const std::string& path, const std::string& dir, const std::string& sh_command)
 {
-    constexpr int32_t cnt = (64 << 20) / 12;
-    const Bytes file = cat(chunk(EMESH_CHUNK_VMAPS_2, i32(1), zeros(11), i32(cnt), zeros(12 * size_t{cnt})),
-                           chunk(EMESH_CHUNK_SG, zeros(8)));
     RunOptions options;
-    const std::string path = write_temp_file("unheld.object", file);
     options.stdin_from = path.c_str();
-    DumpRun run = run_program("/bin/sh", {"-c", "ulimit -v 49152 && exec " OBJECT_DUMP_EXE " /dev/stdin"}, options);
-    EXPECT_EQ(run.output, banner + chunk_lines_of(file.size() - 8 - 16, 1) +
-                              printf_line(" tmap 0 of 1, cnt = %d, unk = 0\n", cnt) +
-                              printf_line("OBJ parser: memory cannot hold the %d bytes of a table's arrays in chunk "
-                                          "0x1012 at offset 0x0000001B.\n", 12 * cnt) +
-                              "Chunk #:0x00001013, size is 0x00000008 (8)\n"
-                              " + 0x1013 EMESH_CHUNK_SG: elements=2\n" +
-                              full_size_line(file.size()));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, "");
+    return run_program("/bin/sh", {"-c", "dump=" OBJECT_DUMP_EXE "; dir=" + dir + "; " + sh_command}, options);
+}
+
+// From a pipe a long table's arrays are copied to a temporary file first.
+// Where no file can be made, or one fills up midway, one line says so in
+// place of the entries; the chunk's later tables and the rest of the walk
+// still print, and the run ends with status 1, since its dump lacks them.
+TEST(LongVMapTables, ATableThatCannotBeKeptIsPassedOverAndFailsTheRun)
+{
+    const Bytes file = cat(chunk(EMESH_CHUNK_VMAPS_2, i32(2), table(0, long_cnt, false), table(1, short_cnt, true)),
+                           chunk(EMESH_CHUNK_SG, zeros(8)));
+    const std::string path = write_temp_file("unkept.object", file);
+    const std::string missing = write_temp_file("not_a_folder", {}) + "/missing";
+    const std::string expected =
+        banner + chunk_lines_of(file.size() - 8 - 16, 2) + table_lines(0, 2, long_cnt, false) +
+        printf_line("OBJ parser: the %d bytes of a table's arrays in chunk 0x1012 at offset 0x0000001B could not be "
+                    "kept.\n", 12 * long_cnt) +
+        table_lines(1, 2, short_cnt) + "Chunk #:0x00001013, size is 0x00000008 (8)\n"
+                                       " + 0x1013 EMESH_CHUNK_SG: elements=2\n" + full_size_line(file.size());
+    struct Row {
+        const char* name;
+        std::string command;
+    };
+    const Row rows[] = {
+        {"a missing folder", "TMPDIR=" + missing + " exec $dump /dev/stdin"},
+        {"a read-only folder", "TMPDIR=/proc exec $dump /dev/stdin"},
+        // 64 blocks of 512 or 1,024 bytes, as the shell counts them: the
+        // write that passes them fails (SIGXFSZ ignored, so it returns).
+        {"a file that fills up midway", "trap '' XFSZ; ulimit -f 64 && exec $dump /dev/stdin"},
+    };
+    for (const Row& row : rows) {
+        DumpRun run = piped_through_sh(path, "", row.command);
+        EXPECT_EQ(run.output, expected) << row.name;
+        EXPECT_EQ(run.errors, "") << row.name;
+        EXPECT_EQ(run.status, 1) << row.name;
+    }
+}
+
+// The copy leaves no file behind in the temporary folder: not after a run,
+// and not after a run killed while it copies.
+TEST(LongVMapTables, APipesTableLeavesNoFileBehind)
+{
+    const Bytes file = three_tables();
+    const std::string path = write_temp_file("spooled.object", file);
+    const std::string dir = write_temp_file("spool_folder", {});
+    std::filesystem::remove(dir);
+    std::filesystem::create_directory(dir);
+    const std::string whole = "TMPDIR=$dir $dump /dev/stdin >/dev/null; echo $?; ls -A $dir";
+    // Half the first table's arrays arrive, then nothing: the copy is under
+    // way when the program is killed.
+    const std::string killed = "{ head -c " + std::to_string(6 * long_cnt) + "; sleep 2; } 2>/dev/null | "
+                               "TMPDIR=$dir $dump /dev/stdin >/dev/null & pid=$!; sleep 0.5; kill -9 $pid; "
+                               "wait $pid; echo $?; ls -A $dir";
+    EXPECT_EQ(piped_through_sh(path, dir, whole).output, "0\n");
+    EXPECT_EQ(piped_through_sh(path, dir, killed).output, "137\n");
 }
 #endif
 

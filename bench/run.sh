@@ -113,10 +113,11 @@ pipe_row "$work/decode.object" "<= 1.5"
 pipe_row "$work/vmap.object" "<= 2.0"
 row "$work/sparse.object" "$bin/object_dump $work/sparse.object" cat "cat $work/sparse.object" "ends"
 # The longest fields: a string streams; a vertex-map table is read from its
-# two places in a file, and held only from a pipe (its arrays + 8 MiB).
+# two places in a file, or, from a pipe, in the temporary file its arrays are
+# copied to.
 row "$work/string.object" "$bin/object_dump $work/string.object" cat "cat $work/string.object" "RSS<=8"
 row "$work/table.object" "$bin/object_dump $work/table.object" cat "cat $work/table.object" "RSS<=8"
-from_pipe_row "$work/table.object" "RSS<=$(( ($(stat -c %s "$work/table.object") >> 20) + 8 ))"
+from_pipe_row "$work/table.object" "RSS<=8"
 full_row "$work/table.object" "<= 0.1 s"
 string_pipe_row "<= 1.5"
 if command -v x86_64-w64-mingw32-g++ >/dev/null && [ -x /usr/lib/wine/wine64 ]; then

@@ -136,22 +136,32 @@ DumpRun run_once(const std::string& program, const std::vector<std::string>& arg
     posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
     posix_spawn_file_actions_addclose(&actions, out_pipe[1]);
     // A file fed through a pipe, by cat, as a shell user would: the program
-    // reads what cannot seek.
+    // reads what cannot seek, from its standard input or from a named pipe
+    // (which the Windows programs open by its path too).
+    // The feeder's opening of a named pipe waits for the program's, so it
+    // starts after the program.
     int in_pipe[2] = {-1, -1};
     pid_t feeder = -1;
-    if (options.stdin_from) {
-        if (pipe(in_pipe) != 0)
-            throw std::runtime_error("cannot make a pipe");
+    const auto start_feeder = [&] {
         posix_spawn_file_actions_t feed;
         posix_spawn_file_actions_init(&feed);
-        posix_spawn_file_actions_adddup2(&feed, in_pipe[1], 1);
-        posix_spawn_file_actions_addclose(&feed, in_pipe[0]);
-        posix_spawn_file_actions_addclose(&feed, in_pipe[1]);
+        if (options.fifo) {
+            posix_spawn_file_actions_addopen(&feed, 1, options.fifo, O_WRONLY, 0);
+        } else {
+            posix_spawn_file_actions_adddup2(&feed, in_pipe[1], 1);
+            posix_spawn_file_actions_addclose(&feed, in_pipe[0]);
+            posix_spawn_file_actions_addclose(&feed, in_pipe[1]);
+        }
         char cat_path[] = "/bin/cat";
         char* cat_argv[] = {cat_path, const_cast<char*>(options.stdin_from), nullptr};
         if (posix_spawn(&feeder, cat_path, &feed, nullptr, cat_argv, environ) != 0)
             throw std::runtime_error("cannot start cat");
         posix_spawn_file_actions_destroy(&feed);
+    };
+    if (options.stdin_from && !options.fifo) {
+        if (pipe(in_pipe) != 0)
+            throw std::runtime_error("cannot make a pipe");
+        start_feeder();
         posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
         posix_spawn_file_actions_addclose(&actions, in_pipe[0]);
         posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
@@ -169,7 +179,7 @@ DumpRun run_once(const std::string& program, const std::vector<std::string>& arg
     sigaction(SIGPIPE, &before, nullptr);
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
-    if (options.stdin_from) {
+    if (in_pipe[0] >= 0) {
         close(in_pipe[0]);
         close(in_pipe[1]);
     }
@@ -177,6 +187,8 @@ DumpRun run_once(const std::string& program, const std::vector<std::string>& arg
         close(out_pipe[0]);
         throw std::runtime_error("cannot start " + program);
     }
+    if (options.stdin_from && options.fifo)
+        start_feeder();
     DumpRun run{read_until(out_pipe[0], options.read_then_close, deadline), {}, -1, 0};
     close(out_pipe[0]);
     run.status = wait_until(pid, deadline);

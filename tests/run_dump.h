@@ -21,6 +21,7 @@ struct RunOptions {
     bool ignore_sigpipe = false;       // the program starts with SIGPIPE ignored
     double deadline = 30;              // seconds; a run still going then is killed
     const char* stdin_from = nullptr;  // this file is fed to standard input through a pipe
+    const char* fifo = nullptr;        // with stdin_from: fed through this named pipe instead
 };
 
 // A file in the test's temporary folder that holds `bytes`; returns its path.

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -86,12 +87,19 @@ std::string short_payload_line(size_t file_end)
     return printf_line("OBJ parser: payload of chunk 0x1012 ends inside a field at offset 0x%08zX.\n", file_end);
 }
 
-[[maybe_unused]] std::string from_pipe(const std::string& path)
+// The file at `path` read through a named pipe.
+std::string from_pipe(const std::string& path)
 {
+    const std::string fifo = write_temp_file("fifo", {});
+    std::filesystem::remove(fifo);
+    if (mkfifo(fifo.c_str(), 0600) != 0)
+        return "cannot make a named pipe";
     RunOptions options;
     options.stdin_from = path.c_str();
-    DumpRun run = run_program(OBJECT_DUMP_EXE, {"/dev/stdin"}, options);
+    options.fifo = fifo.c_str();
+    DumpRun run = run_program(OBJECT_DUMP_EXE, {fifo}, options);
     EXPECT_EQ(run.status, 0);
+    std::filesystem::remove(fifo);
     return run.output;
 }
 
@@ -114,9 +122,7 @@ TEST(LongVMapTables, PrintTheSameFromAFileAndFromAPipe)
     EXPECT_EQ(walk_in_process(walk_object_file, file, false), expected);
     const std::string path = write_temp_file("tables.object", file);
     EXPECT_EQ(by_path(path), banner + expected);
-#ifndef DUMPERS_WINDOWS_TARGET // no /dev/stdin there
     EXPECT_EQ(from_pipe(path), banner + expected);
-#endif
 }
 
 // A file that ends inside a table's arrays prints the table's header line and
@@ -148,9 +154,7 @@ TEST(LongVMapTables, CutShortPrintTheHeaderThenTheShortPayloadLine)
         EXPECT_EQ(walk_in_process(walk_object_file, cut, false), expected) << row.name;
         const std::string path = write_temp_file("cut.object", cut);
         EXPECT_EQ(by_path(path), banner + expected) << row.name;
-#ifndef DUMPERS_WINDOWS_TARGET
         EXPECT_EQ(from_pipe(path), banner + expected) << row.name;
-#endif
     }
 }
 

@@ -6,6 +6,7 @@
 #include "chunk_decoder.h"
 #include "memory_input.h"
 #include "little_endian.h"
+#include "output.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     silence_stdout();
+    open_output_to(stdout, object_parser);
     return 0;
 }
 

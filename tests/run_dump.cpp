@@ -115,7 +115,8 @@ DumpRun run_once(const std::string& program, const std::vector<std::string>& arg
     std::vector<char*> argv;
 #ifdef DUMP_LAUNCHER
     static char launcher[] = DUMP_LAUNCHER;
-    argv.push_back(launcher);
+    if (!options.host_program)
+        argv.push_back(launcher);
 #endif
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args)

@@ -22,6 +22,7 @@ struct RunOptions {
     double deadline = 30;              // seconds; a run still going then is killed
     const char* stdin_from = nullptr;  // this file is fed to standard input through a pipe
     const char* fifo = nullptr;        // with stdin_from: fed through this named pipe instead
+    bool host_program = false;         // runs on this host as it is, not through the launcher (a shell)
 };
 
 // A file in the test's temporary folder that holds `bytes`; returns its path.

@@ -199,13 +199,20 @@ TEST(LongVMapTables, UnwritableOutputEndsTheRunInsideATable)
 }
 
 #ifndef DUMPERS_WINDOWS_TARGET // the temporary folder is $TMPDIR's on POSIX systems alone; no /dev/stdin under wine
+#ifdef DUMP_LAUNCHER
+#define LAUNCHED_OBJECT_DUMP DUMP_LAUNCHER " " OBJECT_DUMP_EXE
+#else
+#define LAUNCHED_OBJECT_DUMP OBJECT_DUMP_EXE
+#endif
+
 // What `sh_command` prints with the file at `path` on its standard input;
 // the program is `$dump`, the folder given to the command `$dir`.
 DumpRun piped_through_sh(const std::string& path, const std::string& dir, const std::string& sh_command)
 {
     RunOptions options;
     options.stdin_from = path.c_str();
-    return run_program("/bin/sh", {"-c", "dump=" OBJECT_DUMP_EXE "; dir=" + dir + "; " + sh_command}, options);
+    options.host_program = true;
+    return run_program("/bin/sh", {"-c", "dump='" LAUNCHED_OBJECT_DUMP "'; dir=" + dir + "; " + sh_command}, options);
 }
 
 // From a pipe a long table's arrays are copied to a temporary file first.

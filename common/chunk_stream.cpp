@@ -1,5 +1,6 @@
 #include "chunk_stream.h"
 
+#include "buffer_sizes.h"
 #include "little_endian.h"
 #include "output.h"
 
@@ -30,11 +31,6 @@ std::wstring extended_path(const wchar_t* path)
 
 } // namespace
 #endif
-
-// Headers and small payloads come through the stream's own buffer: a large
-// one takes one read where a 4 KiB one (glibc's and Windows' default) takes
-// sixteen.
-constexpr size_t input_buffer_size = size_t{1} << 16;
 
 FileHandle open_input(const PathChar* path)
 {
@@ -87,7 +83,7 @@ bool read_header(ChunkStream& in, ChunkHeader& header)
 
 uint64_t skip(ChunkStream& in, uint64_t n)
 {
-    static uint8_t scratch[1 << 20];
+    static uint8_t scratch[skip_block];
     uint64_t skipped = 0;
     while (skipped < n) {
         uint64_t left = n - skipped;

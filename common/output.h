@@ -13,6 +13,7 @@
 // not a literal are not fields: they do not compile.
 #pragma once
 
+#include "buffer_sizes.h"
 #include "field_format.h"
 
 #include <cstddef>
@@ -41,18 +42,6 @@ struct Int5 {
 };
 inline Int5 int_5(int32_t value) { return Int5{value}; }
 
-// Whole blocks of this size are handed on: a pipe's default capacity, which
-// took the fewest system calls in measurements through a pipe and to a file.
-// Where standard output is a pipe whose capacity can be raised (Linux), it is
-// asked for `largest_output_block`, and blocks are as large as what it grants:
-// the reader then wakes a sixteenth as often.
-constexpr size_t output_block = size_t{1} << 16;
-constexpr size_t largest_output_block = size_t{1} << 20;
-
-// Room past the block's end, so that a whole line starts whenever the block
-// is not yet full and is written without a check per field.
-constexpr size_t line_room = 1024;
-
 // The writer's state lives in static storage and starts as zeros: its block
 // takes no room in the program file, and its pages come only as lines fill
 // them. Nothing is printed before open_output_to.
@@ -63,11 +52,6 @@ struct OutputBuffer {
     size_t used;        // below `block` between lines
     char bytes[largest_output_block + line_room];
 };
-
-// The line room must fit in one block: a line that starts just before the
-// block's end spills into the room, and write_block hands on one block and
-// keeps the spill.
-static_assert(line_room <= output_block, "a line's spill fits the next block");
 
 // The one writer of a run.
 extern OutputBuffer output;
@@ -128,23 +112,23 @@ inline char* write_field(char* at, Text text)
 }
 
 // "%d"
-inline size_t field_bound(int32_t) { return 11; }
+constexpr size_t field_bound(int32_t) { return 11; }
 inline char* write_field(char* at, int32_t value) { return format_int(at, value); }
 
 // "%u"
-inline size_t field_bound(uint32_t) { return 10; }
+constexpr size_t field_bound(uint32_t) { return 10; }
 inline char* write_field(char* at, uint32_t value) { return format_uint(at, value); }
 
 // "%f" of the float widened to double
-inline size_t field_bound(float) { return max_field; }
+constexpr size_t field_bound(float) { return max_field; }
 inline char* write_field(char* at, float value) { return format_float(at, value); }
 
 // "%04X", "%08X", "%08llX"
-inline size_t field_bound(Hex) { return 16; }
+constexpr size_t field_bound(Hex) { return 16; }
 inline char* write_field(char* at, Hex field) { return format_hex(at, field.value, field.digits); }
 
 // "%05d"
-inline size_t field_bound(Int5) { return 11; }
+constexpr size_t field_bound(Int5) { return 11; }
 inline char* write_field(char* at, Int5 field) { return format_int_5(at, field.value); }
 
 inline char* write_line_end(char* at)
@@ -173,28 +157,55 @@ void append_field(const Field& field)
     }
 }
 
+// What a field of this type takes at least, known where the line is
+// written: a literal's length, a number's most; a text of the program's own
+// that is not a literal takes 0 or more.
+template <class Field>
+constexpr size_t least_bound()
+{
+    using Type = std::remove_cv_t<std::remove_reference_t<Field>>;
+    if constexpr (std::is_array<Type>::value)
+        return std::extent<Type>::value - 1;
+    else if constexpr (std::is_convertible<Type, Text>::value)
+        return 0;
+    else
+        return field_bound(Type{});
+}
+
+// A line too long for the room past the block, field by field.
+template <class... Fields>
+void append_fields(bool line_end, Fields&&... fields)
+{
+    (append_field(fields), ...);
+    if (line_end) {
+        char end[2];
+        append_verbatim(end, static_cast<size_t>(write_line_end(end) - end));
+    }
+}
+
 // Writes the fields, and the line end when `line_end`. A line that fits in
 // the room past the block, which is nearly every line, is written straight
-// into the block after one check; a longer one goes field by field.
+// into the block after one check; a longer one goes field by field, and one
+// whose fixed parts alone are longer never reaches the check.
 template <class... Fields>
 void print_fields_then(bool line_end, Fields&&... fields)
 {
-    const size_t bound = (field_bound(fields) + ... + 2);
-    if (bound > line_room) {
-        (append_field(fields), ...);
-        if (line_end) {
-            char end[2];
-            append_verbatim(end, static_cast<size_t>(write_line_end(end) - end));
+    if constexpr ((least_bound<Fields>() + ... + 2) > line_room) {
+        append_fields(line_end, fields...);
+    } else {
+        const size_t bound = (field_bound(fields) + ... + 2);
+        if (bound > line_room) {
+            append_fields(line_end, fields...);
+            return;
         }
-        return;
+        char* at = output.bytes + output.used;
+        ((at = write_field(at, fields)), ...);
+        if (line_end)
+            at = write_line_end(at);
+        output.used = static_cast<size_t>(at - output.bytes);
+        if (output.used >= output.block)
+            write_block();
     }
-    char* at = output.bytes + output.used;
-    ((at = write_field(at, fields)), ...);
-    if (line_end)
-        at = write_line_end(at);
-    output.used = static_cast<size_t>(at - output.bytes);
-    if (output.used >= output.block)
-        write_block();
 }
 
 template <class... Fields>

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets and runs all four side by side, each from a copy of
-# its seed corpus, for SECONDS (default 60). Exits 1 on any finding: a crash,
-# a sanitizer report, a hang past 5 s, an allocation past 64 MiB, or an
-# object or model file that prints otherwise from a pipe than from a file.
+# Builds the fuzz targets and runs them side by side, each from a copy of its
+# seed corpus, for SECONDS (default 60): all four on small buffers (preset
+# fuzz), so that inputs of hundreds of bytes cross every buffer's edge, and
+# the object walk once more on the programs' own sizes (preset
+# fuzz-real-sizes). Exits 1 on any finding: a crash, a sanitizer report, a
+# hang past 5 s, an allocation past 64 MiB, or an object or model file that
+# prints otherwise from a pipe than from a file.
 #   fuzz/run.sh [SECONDS] [WORK_FOLDER]
 # With DUMPERS_FUZZ_SAMPLE=FOLDER:N, the object-walk target also writes every
 # Nth input it runs to FOLDER, for build/fuzz/fuzz/depth to measure.
@@ -11,7 +14,9 @@
 #   -timeout=5            a walk that takes seconds over a few KiB is a hang
 #   -malloc_limit_mb=64   memory follows the bytes a file holds: no input of at
 #                         most 1 MiB may make the programs take more at once
-#   -max_len=1048576      room for the longest tables and strings to matter
+#   -max_len=16384        on small buffers, far past every edge; 1048576 on
+#                         the programs' own sizes, room for the longest tables
+#                         and strings to matter there
 #   -rss_limit_mb=512     a leak or a runaway is a finding, not a slow machine
 #   ASAN_OPTIONS=quarantine_size_mb=32
 #                         AddressSanitizer keeps freed memory back to catch
@@ -26,17 +31,29 @@ seconds=${1:-60}
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz >/dev/null
+for preset in fuzz fuzz-real-sizes; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" >/dev/null
+done
 
-declare -A corpus=([object_walk]=object [model_walk]=model [dump_chunk]=chunk [format]=format)
+# run NAME TARGET CORPUS BUILD MAX_LEN
+runs=(
+    "object_walk object_walk object fuzz 16384"
+    "model_walk model_walk model fuzz 16384"
+    "dump_chunk dump_chunk chunk fuzz 16384"
+    "format format format fuzz 16384"
+    "object_walk_real_sizes object_walk object fuzz-real-sizes 1048576"
+)
 pids=()
-for target in object_walk model_walk dump_chunk format; do
-    mkdir -p "$work/$target"
-    cp -n fuzz/corpus/"${corpus[$target]}"/* "$work/$target/"
-    ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32} build/fuzz/fuzz/${target}_fuzzer "$work/$target" -max_total_time="$seconds" -timeout=5 \
-        -rss_limit_mb=512 -malloc_limit_mb=64 -max_len=1048576 -print_final_stats=1 \
-        -artifact_prefix="$work/$target-" >"$work/$target.log" 2>&1 &
+for run in "${runs[@]}"; do
+    read -r name target corpus build max_len <<<"$run"
+    mkdir -p "$work/$name"
+    cp -n fuzz/corpus/"$corpus"/* "$work/$name/"
+    # Only the small-buffer object walk samples its inputs.
+    [ "$name" = object_walk ] && keep_sample=() || keep_sample=(-u DUMPERS_FUZZ_SAMPLE)
+    env "${keep_sample[@]}" ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=32}" build/$build/fuzz/${target}_fuzzer "$work/$name" -max_total_time="$seconds" -timeout=5 \
+        -rss_limit_mb=512 -malloc_limit_mb=64 -max_len="$max_len" -print_final_stats=1 \
+        -artifact_prefix="$work/$name-" >"$work/$name.log" 2>&1 &
     pids+=($!)
 done
 
@@ -44,12 +61,13 @@ status=0
 for i in "${!pids[@]}"; do
     wait "${pids[$i]}" || status=1
 done
-for target in object_walk model_walk dump_chunk format; do
-    echo "== $target: $(grep -E '^#[0-9]+.*DONE' "$work/$target.log" | tail -1)"
-    grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' "$work/$target.log" || true
-    if ls "$work/$target"-* >/dev/null 2>&1; then
-        echo "finding: $(ls "$work/$target"-*)"
-        grep -E 'ERROR|SUMMARY|runtime error' "$work/$target.log" | head -5
+for run in "${runs[@]}"; do
+    read -r name _ <<<"$run"
+    echo "== $name: $(grep -E '^#[0-9]+.*DONE' "$work/$name.log" | tail -1)"
+    grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' "$work/$name.log" || true
+    if ls "$work/$name"-* >/dev/null 2>&1; then
+        echo "finding: $(ls "$work/$name"-*)"
+        grep -E 'ERROR|SUMMARY|runtime error' "$work/$name.log" | head -5
         status=1
     fi
 done

@@ -6,6 +6,7 @@
 // With DUMPERS_FUZZ_SAMPLE=FOLDER:N in the environment, the object walk also
 // writes every Nth input it runs to FOLDER, for fuzz/depth to measure how
 // deep the executions reach.
+#include "memory_input.h"
 #include "model_walk.h"
 #include "object_walk.h"
 #include "output.h"
@@ -29,51 +30,31 @@ struct PrintedHash {
     uint64_t length = 0;
 };
 
-// Not searched either: its loop would only add noise to the coverage.
-__attribute__((no_sanitize("coverage"))) ssize_t hash_bytes(void* cookie, const char* bytes, size_t n)
+// Eight bytes at a time: the writer hands on whole blocks, and hashing them
+// byte by byte took an eighth of the target's time.
+NOT_SEARCHED ssize_t hash_bytes(void* cookie, const char* bytes, size_t n)
 {
     PrintedHash& printed = *static_cast<PrintedHash*>(cookie);
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        printed.hash = (printed.hash ^ word) * 1099511628211ull;
+        printed.hash ^= printed.hash >> 29;
+    }
+    for (; i < n; ++i)
         printed.hash = (printed.hash ^ static_cast<uint8_t>(bytes[i])) * 1099511628211ull;
     printed.length += n;
     return static_cast<ssize_t>(n);
 }
 
-// The input as a stream over memory that counts its seeks: a walk that never
-// seeks takes the same path whether its input can seek or not.
-struct MemoryFile {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-    unsigned seeks;
-};
+// How a walk reads the input.
+enum class ReadAs { file, pipe, shrinking_file };
 
-__attribute__((no_sanitize("coverage"))) ssize_t read_memory(void* cookie, char* out, size_t n)
-{
-    MemoryFile& file = *static_cast<MemoryFile*>(cookie);
-    const size_t step = std::min(n, file.size - file.pos);
-    std::memcpy(out, file.data + file.pos, step);
-    file.pos += step;
-    return static_cast<ssize_t>(step);
-}
-
-__attribute__((no_sanitize("coverage"))) int seek_memory(void* cookie, off64_t* offset, int whence)
-{
-    MemoryFile& file = *static_cast<MemoryFile*>(cookie);
-    const off64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(file.pos)
-                                                                      : static_cast<off64_t>(file.size);
-    const off64_t to = from + *offset;
-    if (to < 0 || to > static_cast<off64_t>(file.size))
-        return -1;
-    file.pos = static_cast<size_t>(to);
-    *offset = to;
-    ++file.seeks;
-    return 0;
-}
-
-// Walks the input, seekable or read as a pipe is; returns what it printed,
-// and how often the walk sought in `seeks`.
-PrintedHash walk_printing(const uint8_t* data, size_t size, bool can_seek, unsigned& seeks)
+// Walks the input; returns what it printed, and how often the walk sought
+// in `seeks`. A shrinking file is cut short at a seek and to a length that
+// the input's own bytes choose, so that a crash found there repeats.
+PrintedHash walk_printing(const uint8_t* data, size_t size, ReadAs read_as, unsigned& seeks)
 {
     static PrintedHash printed;
     static FILE* const sink = [] {
@@ -86,15 +67,16 @@ PrintedHash walk_printing(const uint8_t* data, size_t size, bool can_seek, unsig
     printed = PrintedHash{};
     open_output_to(sink, "fuzz");
     {
-        MemoryFile memory{data, size, 0, 0};
-        FileHandle file(fopencookie(&memory, "rb", cookie_io_functions_t{read_memory, nullptr, seek_memory, nullptr}));
-        if (!file)
-            std::abort();
+        MemoryFile memory{data, size, 0, 0, 0, 0};
         static char buffer[1 << 12]; // one for every walk: a new one would be allocated and filled each time
-        std::setvbuf(file.get(), buffer, _IOFBF, sizeof buffer);
+        FileHandle file = open_memory_file(memory, buffer, sizeof buffer);
         ChunkStream in = stream_from_start(file.get());
-        in.can_seek = can_seek;
+        in.can_seek = read_as != ReadAs::pipe;
         memory.seeks = 0;
+        if (read_as == ReadAs::shrinking_file) {
+            memory.shrink_at = 1u + data[size / 2] % 8u;
+            memory.shrink_to = size * data[size / 3] / 256u;
+        }
         WALK(in);
         seeks = memory.seeks;
     }
@@ -133,11 +115,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // table and a declined reference list; they must print the same. Every
     // such path seeks where the input can: a walk that did not seek would
     // take the very same path again, and is not run twice.
+    //
+    // One such input in four is walked again as a file that is cut short
+    // while it is read, where it seeks, rather than as a pipe: that walk
+    // must only end, within its bytes.
     unsigned seeks = 0;
-    const PrintedHash from_file = walk_printing(data, size, true, seeks);
+    const PrintedHash from_file = walk_printing(data, size, ReadAs::file, seeks);
     if (seeks == 0)
         return 0;
-    const PrintedHash from_pipe = walk_printing(data, size, false, seeks);
+    if (size > 0 && data[size - 1] % 4 == 0) {
+        walk_printing(data, size, ReadAs::shrinking_file, seeks);
+        return 0;
+    }
+    const PrintedHash from_pipe = walk_printing(data, size, ReadAs::pipe, seeks);
     if (from_file.hash != from_pipe.hash || from_file.length != from_pipe.length) {
         std::fprintf(stderr, "the walk prints %llu bytes from a file, %llu from a pipe, and they differ\n",
                      static_cast<unsigned long long>(from_file.length), static_cast<unsigned long long>(from_pipe.length));

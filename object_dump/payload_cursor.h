@@ -2,8 +2,9 @@
 // out the payload's fields in order and cannot move past the payload's end,
 // whatever its counts and strings say.
 //
-// Bytes come from the stream through a window of at most `window_size`
-// bytes, never beyond the payload's declared size: fixed-size fields and
+// Bytes come from the stream through a window of `window_size` bytes (one
+// payload is open at a time, and its window is one block of static storage
+// whose pages come as bytes are read into them), never beyond the payload's declared size: fixed-size fields and
 // records are decoded inside the window, and a string is printed as it
 // streams through it. So memory stays flat whatever a size, a count or a
 // string's length declares. (A vertex-map table's arrays, which lie apart,
@@ -27,19 +28,11 @@
 // so comes from report_short_payload, after the case.
 #pragma once
 
+#include "buffer_sizes.h"
 #include "chunk_stream.h"
 #include "little_endian.h"
 
 #include <cstdint>
-
-// The most a case decodes in place at once: the largest record (a 25-byte
-// vertex-map reference) with room to spare.
-constexpr size_t max_record = 64;
-
-// The window's size: one payload is open at a time, and its window is one
-// block of static storage whose pages come as bytes are read into them.
-constexpr size_t window_size = size_t{1} << 16;
-static_assert(max_record <= window_size, "a record fits the window");
 
 struct Payload {
     ChunkStream* in;

@@ -10,12 +10,10 @@
 
 namespace {
 
-// Entries read from each place at a time: 512 KiB of pairs and 256 KiB of
-// values, so that a seek costs little beside the bytes it reads. The pairs'
-// window also carries a pipe's arrays on their way to the spool.
-constexpr size_t file_run = size_t{1} << 16;
-uint8_t uv_window[8 * file_run];
-uint8_t unk0_window[4 * file_run];
+// A run's pairs and values. The pairs' window also carries a pipe's arrays
+// on their way to the spool.
+uint8_t uv_window[8 * table_run];
+uint8_t unk0_window[4 * table_run];
 
 // In place of the entries of a table whose arrays could not be kept: the
 // dump lacks them, and the run says so by its status.
@@ -113,7 +111,7 @@ bool next_run(TableArrays& t)
     t.next = 0;
     if (t.done == t.entries || !t.source)
         return false;
-    const size_t run = static_cast<size_t>(std::min<uint64_t>(t.entries - t.done, file_run));
+    const size_t run = static_cast<size_t>(std::min<uint64_t>(t.entries - t.done, table_run));
     if (read_at(*t.source, t.first_pair + 8 * t.done, uv_window, 8 * run) != 8 * run ||
         read_at(*t.source, t.first_pair + 8 * t.entries + 4 * t.done, unk0_window, 4 * run) != 4 * run) {
         if (t.source == t.p->in)

@@ -2,7 +2,9 @@
 // places in a file, copied first to a temporary file from a pipe, and the
 // same lines either way, whole, cut short by the file's end, or left
 // unwritten partway; and what a pipe's table does where it cannot be kept.
+#include "buffer_sizes.h"
 #include "in_process.h"
+#include "memory_input.h"
 #include "object_walk.h"
 #include "run_dump.h"
 
@@ -158,6 +160,42 @@ TEST(LongVMapTables, CutShortPrintTheHeaderThenTheShortPayloadLine)
     }
 }
 
+// A file that another program cuts short while a table is read from its two
+// places: whatever seek the cut comes at, the entries of the runs read until
+// then print, then the short-payload line, which names where the file now
+// ends; a cut after the table's last read leaves it whole. Some cut falls
+// between two runs. The file is cut past what the payload's window has read
+// ahead, inside the pairs.
+TEST(LongVMapTables, AFileCutShortWhileATableIsReadPrintsTheRunsReadThenTheShortPayloadLine)
+{
+    constexpr int32_t cnt = 3 * static_cast<int32_t>(table_run) + 5;
+    const Bytes file = chunk(EMESH_CHUNK_VMAPS_2, i32(1), table(0, cnt, false));
+    const size_t cut_to = 8 + window_size + 8;
+    ASSERT_LT(cut_to, 8 + 4 + 15 + 8 * size_t{cnt}) << "the cut falls inside the pairs";
+    const std::string whole = chunk_lines_of(file.size() - 8, 1) + table_lines(0, 1, cnt);
+    const std::string tail = short_payload_line(cut_to) + full_size_line(file.size());
+    bool cut_between_runs = false;
+    for (unsigned seek = 1; seek <= 32; ++seek) {
+        MemoryFile memory{file.data(), file.size(), 0, 0, 0, 0};
+        FileHandle stream = open_memory_file(memory);
+        ChunkStream in = stream_from_start(stream.get());
+        memory.seeks = 0;
+        memory.shrink_at = seek;
+        memory.shrink_to = cut_to;
+        const std::string text = printed_by([&] { walk_object_file(in); });
+        if (text == whole + full_size_line(file.size()))
+            continue; // cut after the last read
+        ASSERT_GE(text.size(), tail.size()) << "cut at seek " << seek;
+        const std::string printed = text.substr(0, text.size() - tail.size());
+        EXPECT_EQ(text.substr(printed.size()), tail) << "cut at seek " << seek;
+        EXPECT_EQ(whole.compare(0, printed.size(), printed), 0) << "cut at seek " << seek;
+        const size_t entries = lines_of(printed).size() - 3;
+        EXPECT_EQ(entries % table_run, 0u) << "cut at seek " << seek;
+        cut_between_runs = cut_between_runs || entries > 0;
+    }
+    EXPECT_TRUE(cut_between_runs);
+}
+
 // Cut anywhere, and behind a mesh list's member, a file prints the same
 // whether its tables are read from their two places or copied first.
 TEST(LongVMapTables, EveryCutPrintsTheSameFromAFileAndFromAPipe)
@@ -221,7 +259,9 @@ DumpRun piped_through_sh(const std::string& path, const std::string& dir, const 
 // still print, and the run ends with status 1, since its dump lacks them.
 TEST(LongVMapTables, ATableThatCannotBeKeptIsPassedOverAndFailsTheRun)
 {
-    const Bytes file = cat(chunk(EMESH_CHUNK_VMAPS_2, i32(2), table(0, long_cnt, false), table(1, short_cnt, true)),
+    // The second table's 96 bytes of arrays fit any payload window, the
+    // smallest build's included: they are decoded in place.
+    const Bytes file = cat(chunk(EMESH_CHUNK_VMAPS_2, i32(2), table(0, long_cnt, false), table(1, 8, true)),
                            chunk(EMESH_CHUNK_SG, zeros(8)));
     const std::string path = write_temp_file("unkept.object", file);
     const std::string missing = write_temp_file("not_a_folder", {}) + "/missing";
@@ -229,7 +269,7 @@ TEST(LongVMapTables, ATableThatCannotBeKeptIsPassedOverAndFailsTheRun)
         banner + chunk_lines_of(file.size() - 8 - 16, 2) + table_lines(0, 2, long_cnt, false) +
         printf_line("OBJ parser: the %d bytes of a table's arrays in chunk 0x1012 at offset 0x0000001B could not be "
                     "kept.\n", 12 * long_cnt) +
-        table_lines(1, 2, short_cnt) + "Chunk #:0x00001013, size is 0x00000008 (8)\n"
+        table_lines(1, 2, 8) + "Chunk #:0x00001013, size is 0x00000008 (8)\n"
                                        " + 0x1013 EMESH_CHUNK_SG: elements=2\n" + full_size_line(file.size());
     struct Row {
         const char* name;

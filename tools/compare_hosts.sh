@@ -2,8 +2,11 @@
 # Runs each named host's programs (build/HOST, cross-built by its preset)
 # under qemu-user over the examples, every fuzz-corpus file, a file of
 # 2 GiB + 8 bytes and a sparse file of 6 GiB, and compares what they print,
-# and their exit status, with the x86-64 build (build/default) byte for byte.
-#   tools/compare_hosts.sh HOST...      (HOST: s390x, aarch64 or i686)
+# and their exit status, with the x86-64 build (build/default) byte for byte,
+# by path and, for the examples and the corpus, through a pipe. The build
+# with every buffer shrunk (small-buffers) is compared the same way, natively
+# and without the two large files, which it would read 64 bytes at a time.
+#   tools/compare_hosts.sh HOST...      (HOST: s390x, aarch64, i686 or small-buffers)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -gt 0 ] || { echo "usage: tools/compare_hosts.sh HOST..." >&2; exit 2; }
@@ -22,13 +25,14 @@ truncate -s $((8 + 0xC0000000)) "$work/6gib.object"
 truncate -s $((16 + 2 * 0xC0000000)) "$work/6gib.object"
 { le32 0x0900; le32 2; printf '\x01\x00'; } >>"$work/6gib.object"
 
-inputs=(examples/sample.object examples/sample.model fuzz/corpus/*/* "$work/2gib.object" "$work/6gib.object")
 status=0
 for host in "$@"; do
+    inputs=(examples/sample.object examples/sample.model fuzz/corpus/*/* "$work/2gib.object" "$work/6gib.object")
     case "$host" in
         s390x) qemu=qemu-s390x ;;
         aarch64) qemu=qemu-aarch64 ;;
         i686) qemu=qemu-i386 ;;
+        small-buffers) qemu=""; inputs=("${inputs[@]:0:${#inputs[@]}-2}") ;;
         *) echo "compare_hosts.sh: no host named $host" >&2; exit 2 ;;
     esac
     runs=0

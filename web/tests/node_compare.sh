@@ -2,7 +2,8 @@
 # Runs both programs under node (SITE/dump.mjs) and as the console programs
 # of NATIVE over every FILE given, and over the cases with no file: no
 # argument, a missing file, a folder. Standard output, standard error and the
-# exit status must be the same, byte for byte.
+# exit status must be the same, byte for byte. The cases run side by side,
+# one per core.
 #   node_compare.sh SITE NATIVE FILE...
 set -uo pipefail
 site=$1
@@ -11,33 +12,37 @@ shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-passed=0
-failed=0
-compare() { # program, arguments...
-    local program=$1
-    shift
-    "$native/$program" "$@" >"$work/native.out" 2>"$work/native.err"
+compare() { # case number, program, arguments...
+    local at="$work/$1" program=$2
+    shift 2
+    "$native/$program" "$@" >"$at.native.out" 2>"$at.native.err"
     local native_status=$?
-    node "$site/dump.mjs" "$program" "$@" >"$work/web.out" 2>"$work/web.err"
+    node "$site/dump.mjs" "$program" "$@" >"$at.web.out" 2>"$at.web.err"
     local web_status=$?
-    if [ "$native_status" -eq "$web_status" ] && cmp -s "$work/native.out" "$work/web.out" &&
-       cmp -s "$work/native.err" "$work/web.err"; then
-        passed=$((passed + 1))
+    if [ "$native_status" -eq "$web_status" ] && cmp -s "$at.native.out" "$at.web.out" &&
+       cmp -s "$at.native.err" "$at.web.err"; then
+        echo passed >"$at.result"
     else
-        failed=$((failed + 1))
-        echo "differs: $program $* (status $native_status native, $web_status node)"
-        cmp "$work/native.out" "$work/web.out" | head -1
-        diff <(head -c 2000 "$work/native.err") <(head -c 2000 "$work/web.err") | head -5
+        {
+            echo "differs: $program $* (status $native_status native, $web_status node)"
+            cmp "$at.native.out" "$at.web.out" | head -1
+            cmp "$at.native.err" "$at.web.err" | head -1
+        } >"$at.result"
     fi
+    rm -f "$at".*.out "$at".*.err
 }
 
+cases=0
 for program in object_dump model_dump; do
-    compare "$program"
-    compare "$program" "$work/missing"
-    compare "$program" "$work"
-    for file in "$@"; do
-        compare "$program" "$file"
+    for arguments in "" "$work/missing" "$work" "$@"; do
+        while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
+        cases=$((cases + 1))
+        # shellcheck disable=SC2086  # no argument at all for the empty case
+        compare "$cases" "$program" ${arguments:+"$arguments"} &
     done
 done
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+wait
+passed=$(cat "$work"/*.result | grep -c '^passed$')
+grep -hv '^passed$' "$work"/*.result
+echo "$passed passed, $((cases - passed)) failed"
+[ "$passed" -eq "$cases" ]

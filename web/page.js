@@ -58,6 +58,7 @@ function start(chosen) {
     stopButton.disabled = false;
     saveButton.disabled = false;
     setStatus("running", `${program} is reading ${chosen.name} (${mebibytes(chosen.size)})…`);
+    status.dataset.run = String(Number(status.dataset.run || 0) + 1);
 }
 
 function received(current, message) {
@@ -138,6 +139,8 @@ function save() {
 
 fileInput.addEventListener("change", () => {
     if (fileInput.files.length > 0) start(fileInput.files[0]);
+    // Picking the same file again (changed since, say) starts a new run.
+    fileInput.value = "";
 });
 programChoice.addEventListener("change", () => {
     if (file) start(file);

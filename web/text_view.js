@@ -9,6 +9,8 @@
 // Every line that names a problem in a file starts with one of these.
 const PROBLEM_PREFIXES = ["OBJ parser:", "OGF parser:"];
 const PREFIX_LENGTH = 11;
+const PROBLEM_FIRST_BYTE = 0x4f; // "O"
+const NOT_A_PROBLEM = " ".repeat(PREFIX_LENGTH);
 
 // Bytes shown as characters one for one (ISO-8859-1): a string of the file
 // shows its bytes as they are, whatever they are.
@@ -35,8 +37,13 @@ class DumpText {
         for (let at = 0; at < bytes.length; ) {
             const lineEnd = bytes.indexOf(10, at);
             const end = lineEnd < 0 ? bytes.length : lineEnd;
-            if (this.head.length < PREFIX_LENGTH)
+            if (this.head.length === 0 && at < end && bytes[at] !== PROBLEM_FIRST_BYTE) {
+                // Nearly every line: no problem line starts so, and no string
+                // is made of it.
+                this.head = NOT_A_PROBLEM;
+            } else if (this.head.length < PREFIX_LENGTH) {
                 this.head += bytesToText(bytes.subarray(at, Math.min(end, at + PREFIX_LENGTH - this.head.length)));
+            }
             if (lineEnd < 0) break;
             this.noteProblem();
             this.head = "";
@@ -157,7 +164,7 @@ class DumpView {
 
     // After new text: the view stays at the end while it is at the end.
     grown() {
-        this.spacer.style.height = `${this.height()}px`;
+        this.setHeight(this.height());
         if (this.following) this.view.scrollTop = this.view.scrollHeight;
         this.render();
     }
@@ -166,13 +173,22 @@ class DumpView {
         return Math.min(this.text.lineCount() * this.lineHeight, this.maxHeight);
     }
 
+    // The spacer makes up the text's height below the lines on screen.
+    setHeight(height) {
+        this.spacer.style.height = `${Math.max(0, height - this.view.clientHeight)}px`;
+    }
+
     scrollToLine(number) {
         const total = this.text.lineCount();
         const height = this.height();
         this.following = false;
         if (total * this.lineHeight <= this.maxHeight) this.view.scrollTop = number * this.lineHeight;
-        else this.view.scrollTop = (number / Math.max(1, total - this.visibleCount())) * (height - this.view.clientHeight);
+        else this.view.scrollTop = (number / Math.max(1, total - this.wholeLines())) * (height - this.view.clientHeight);
         this.render();
+    }
+
+    wholeLines() {
+        return Math.max(1, Math.floor(this.view.clientHeight / this.lineHeight));
     }
 
     visibleCount() {
@@ -182,7 +198,7 @@ class DumpView {
     render() {
         const total = this.text.lineCount();
         const height = this.height();
-        this.spacer.style.height = `${height}px`;
+        this.setHeight(height);
         const visible = this.visibleCount();
         const top = this.view.scrollTop;
         let first;
@@ -191,8 +207,9 @@ class DumpView {
             first = Math.floor(top / this.lineHeight);
             shift = top - first * this.lineHeight;
         } else {
+            // At the end of the range, the last whole screen of lines.
             const range = height - this.view.clientHeight;
-            first = range > 0 ? Math.round((top / range) * Math.max(0, total - visible + 1)) : 0;
+            first = range > 0 ? Math.round((top / range) * Math.max(0, total - this.wholeLines())) : 0;
         }
         first = Math.max(0, Math.min(first, total - 1));
         const last = Math.min(total, first + visible);
@@ -205,7 +222,7 @@ class DumpView {
             shown.appendChild(element);
         }
         this.lines.replaceChildren(shown);
-        this.lines.style.transform = `translateY(${top - shift}px)`;
+        this.lines.style.transform = `translateY(${-shift}px)`;
         this.lines.dataset.firstLine = String(first);
     }
 }

@@ -116,6 +116,23 @@ async function waitForFile(file, timeout) {
     return false;
 }
 
+// Picks `file` through the file input, and waits until its run is in
+// `state`, or has ended when `state` is null.
+async function pick(page, file, state) {
+    const run = await page.$eval("#status", (status) => Number(status.dataset.run || 0));
+    await (await page.$("#file")).uploadFile(file);
+    await page.waitForFunction(
+        (run, state) => {
+            const status = document.getElementById("status");
+            return Number(status.dataset.run || 0) > run &&
+                (state ? status.dataset.state === state : status.dataset.state !== "running");
+        },
+        { timeout: 600000, polling: 50 },
+        run,
+        state,
+    );
+}
+
 async function check(origin, file, screenshot) {
     const name = path.basename(file);
     const program = /\.model$/i.test(name) ? "model_dump" : "object_dump";
@@ -151,9 +168,40 @@ async function check(origin, file, screenshot) {
         page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
         await page.goto(`${origin}/index.html`);
 
+        // Stop, on a file long enough to stop: the run ends as stopped, and
+        // the text so far is the start of the dump. Stop is clicked in the
+        // page as soon as the first lines are shown: from here, the click
+        // could come after the end.
+        if (expected.stdout.length > 1 << 20) {
+            const clicked = page.evaluate(
+                () =>
+                    new Promise((resolve) => {
+                        const lines = document.getElementById("lines");
+                        const observer = new MutationObserver(() => {
+                            if (lines.children.length === 0) return;
+                            observer.disconnect();
+                            document.getElementById("stop").click();
+                            resolve();
+                        });
+                        observer.observe(lines, { childList: true });
+                    }),
+            );
+            await pick(page, file, null);
+            await clicked;
+            const stopped = await page.$eval("#status", (status) => status.dataset.state);
+            await page.click("#save");
+            const partial = path.join(downloads, `${name}.txt`);
+            if (stopped !== "stopped") problems.push(`Stop left the run ${stopped}`);
+            else if (!(await waitForFile(partial, 120000))) problems.push("Save text gave no file after Stop");
+            else if (!expected.stdout.subarray(0, fs.statSync(partial).size).equals(fs.readFileSync(partial)))
+                problems.push("the text saved after Stop is not the start of the dump");
+            else if (fs.statSync(partial).size === expected.stdout.length)
+                problems.push("Stop came after the end");
+            fs.rmSync(partial, { force: true });
+        }
+
         const started = Date.now();
-        await (await page.$("#file")).uploadFile(file);
-        await page.waitForSelector('#status:not([data-state="running"])', { timeout: 600000 });
+        await pick(page, file, null);
         const seconds = (Date.now() - started) / 1000;
         const state = await page.$eval("#status", (status) => ({ ...status.dataset, text: status.textContent }));
         const memory = peakMemoryMiB(renderers(browser.process().pid));

@@ -4,10 +4,9 @@
 include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
 dumpers_source_date_epoch(${CMAKE_CURRENT_LIST_DIR}/..)
 
-# A Debian package made without
-# dpkg-shlibdeps would have no Depends line at all, and CPack's own message
-# for a missing file utility does not say what to install: both stop here,
-# before anything is made.
+# A Debian package made without dpkg-shlibdeps would have no Depends line at
+# all, and CPack's own message for a missing file utility does not say what to
+# install: both stop here, before anything is made.
 if(CPACK_GENERATOR STREQUAL "DEB")
     find_program(dpkg_shlibdeps dpkg-shlibdeps)
     find_program(file_utility file)

@@ -71,7 +71,7 @@ function received(current, message) {
         current.text.finish();
         const seconds = ((performance.now() - current.started) / 1000).toFixed(1);
         finished(current, "done",
-            `${current.program} ended with exit status ${message.status}: ` +
+            `${current.program} ${current.file.name}: exit status ${message.status}, ` +
             `${current.text.lineCount()} lines, ${current.text.problems.length} naming a problem, ` +
             `${mebibytes(current.text.length)} of text in ${seconds} s.`);
         status.dataset.exit = String(message.status);

@@ -6,12 +6,14 @@
 // 0.3 × MIB MB of text), sparse.object (a sparse chunk tree over 4 GiB),
 // string.object and table.object (one string and one vertex-map table of MIB
 // MiB, 256 at most), vmap.object (a vertex-map table of MIB / 128 M entries,
-// 8 M at most, with a texture's uv values) and string.header (a user data
-// header that claims 4 GiB).
+// 8 M at most, with a texture's uv values), string.header (a user data
+// header that claims 4 GiB) and small/ (2,000 object files of 1 to 200 KB,
+// 10 KB the median, whatever MIB is).
 #include "chunk_ids.h"
 #include "decode_heavy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -263,6 +265,125 @@ void write_string_header(const std::string& path)
     write_whole(path, out);
 }
 
+void put_string(Bytes& out, const char* text)
+{
+    out.insert(out.end(), text, text + std::strlen(text) + 1);
+}
+
+// An object file as a modeller writes one: the object's chunks, then one
+// mesh of `verts` vertices and twice as many faces, with its uv map and its
+// material's faces and smoothing groups, 88 bytes a vertex.
+Bytes small_object(uint32_t verts)
+{
+    const uint32_t faces = 2 * verts;
+    Bytes out;
+    size_t wrapper = open_chunk(out, EOBJ_CHUNK_WRAPPER);
+    size_t at = open_chunk(out, EOBJ_CHUNK_VERSION);
+    out.push_back(0x10);
+    out.push_back(0);
+    close_chunk(out, at);
+    at = open_chunk(out, EOBJ_CHUNK_FLAGS);
+    put_u32(out, 0);
+    close_chunk(out, at);
+    at = open_chunk(out, EOBJ_CHUNK_SURFACES_2);
+    put_u32(out, 1);
+    for (const char* text : {"stone", "default", "def_shaders\\def_vertex", "default", "tex\\stone", ""})
+        put_string(out, text);
+    for (uint32_t field : {0u, 1u, 0u})
+        put_u32(out, field);
+    close_chunk(out, at);
+    at = open_chunk(out, EOBJ_CHUNK_USERDATA);
+    put_string(out, "made by make_bench_files");
+    close_chunk(out, at);
+
+    size_t list = open_chunk(out, EOBJ_CHUNK_MESH_LIST);
+    size_t member = open_chunk(out, 0);
+    at = open_chunk(out, EMESH_CHUNK_VERSION);
+    out.push_back(0x11);
+    out.push_back(0);
+    close_chunk(out, at);
+    at = open_chunk(out, EMESH_CHUNK_MESHNAME);
+    put_string(out, "rock");
+    close_chunk(out, at);
+    at = open_chunk(out, EMESH_CHUNK_BBOX);
+    for (float bound : {-1.0f, 0.0f, -1.0f, 1.0f, 2.0f, 1.0f})
+        put_f32(out, bound);
+    close_chunk(out, at);
+    at = open_chunk(out, EMESH_CHUNK_VERTS);
+    put_u32(out, verts);
+    for (uint32_t i = 0; i < 3 * verts; ++i)
+        put_f32(out, static_cast<float>(i % 97) / 97.0f);
+    close_chunk(out, at);
+    at = open_chunk(out, EMESH_CHUNK_FACES);
+    put_u32(out, faces);
+    for (uint32_t i = 0; i < faces; ++i)
+        for (uint32_t corner = 0; corner < 3; ++corner) {
+            put_u32(out, (i / 2 + corner) % verts); // vertex
+            put_u32(out, (i / 2 + corner) % verts); // its uv map entry
+        }
+    close_chunk(out, at);
+    at = open_chunk(out, EMESH_CHUNK_VMREFS);
+    put_u32(out, 1);
+    out.push_back(1);
+    put_u32(out, 0);
+    put_u32(out, 0);
+    close_chunk(out, at);
+    at = open_chunk(out, EMESH_CHUNK_SFACE);
+    out.push_back(1);
+    out.push_back(0);
+    put_string(out, "stone");
+    put_u32(out, faces);
+    for (uint32_t i = 0; i < faces; ++i)
+        put_u32(out, i);
+    close_chunk(out, at);
+    at = open_chunk(out, EMESH_CHUNK_VMAPS_2);
+    put_u32(out, 1);
+    out.resize(out.size() + 8, 0);
+    out.push_back(0);
+    out.push_back(0);
+    out.push_back(0);
+    put_u32(out, verts);
+    for (uint32_t i = 0; i < verts; ++i) {
+        put_f32(out, uv_first(static_cast<int32_t>(i)));
+        put_f32(out, uv_second(static_cast<int32_t>(i)));
+    }
+    for (uint32_t i = 0; i < verts; ++i)
+        put_u32(out, i);
+    close_chunk(out, at);
+    at = open_chunk(out, EMESH_CHUNK_SG);
+    for (uint32_t i = 0; i < faces; ++i)
+        put_u32(out, 0);
+    close_chunk(out, at);
+    close_chunk(out, member);
+    close_chunk(out, list);
+    close_chunk(out, wrapper);
+    return out;
+}
+
+// 2,000 small object files whose sizes spread as a folder of models' do:
+// log-normal around 10 KB, from 1 to 200 KB. The same files every time: the
+// sizes come from a fixed sequence of pseudo-random numbers.
+void write_small_objects(const std::string& folder)
+{
+    std::string command = "mkdir -p '" + folder + "'";
+    if (std::system(command.c_str()) != 0)
+        std::exit(1);
+    uint64_t state = 0x2545F4914F6CDD1Dull;
+    auto uniform = [&state]() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (static_cast<double>(state >> 11) + 0.5) / 9007199254740992.0;
+    };
+    for (int i = 0; i < 2000; ++i) {
+        // Box and Muller: a standard normal number from two uniform ones.
+        const double normal = std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform());
+        const double bytes = std::clamp(10240.0 * std::exp(normal), 1024.0, 204800.0);
+        Bytes out = small_object(static_cast<uint32_t>(std::max(1.0, (bytes - 300.0) / 88.0)));
+        char name[32];
+        std::snprintf(name, sizeof name, "/%04d.object", i);
+        write_whole(folder + name, out);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -280,5 +401,6 @@ int main(int argc, char** argv)
     write_long_fields(folder, mib);
     write_vmap_object(folder + "/vmap.object", mib);
     write_string_header(folder + "/string.header");
+    write_small_objects(folder + "/small");
     return 0;
 }

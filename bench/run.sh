@@ -94,6 +94,26 @@ string_pipe_row() { # target
         "$(( $(tail -1 "$work/rss") / 1024 ))"
 }
 
+# A folder of small files, each dumped by its own run in a shell loop,
+# against cat of each: what a run costs beyond its bytes is its start-up.
+small_files_row() { # target
+    local files=("$work"/small/*.object)
+    read -r t_ref t_prog < <(measure "for f in $work/small/*.object; do cat \$f; done >/dev/null" \
+        "for f in $work/small/*.object; do $bin/object_dump \$f; done >/dev/null")
+    table_row "small/ (${#files[@]})" "$(( $(du -sb "$work/small" | cut -f1) >> 20 ))" "object_dump, each" \
+        "$t_prog" "cat, each" "$t_ref" "$1" "$(peak_rss_mib "$bin/object_dump" "${files[0]}")"
+}
+
+# The page's programs under node beside the console program, each less its
+# own start-up (a run on a missing file), as the wine rows.
+node_row() { # file, target
+    read -r t_node t_node_start t_linux t_linux_start < <(measure \
+        "node build/web/dump.mjs object_dump $1" "node build/web/dump.mjs object_dump $work/missing" \
+        "$bin/object_dump $1" "$bin/object_dump $work/missing")
+    print_row "$1" "node dump.mjs" "$(calc "$t_node - $t_node_start")" "object_dump" \
+        "$(calc "$t_linux - $t_linux_start")" "$2" "-"
+}
+
 # A Windows program under wine against the Linux one, each less its own
 # start-up: a run on a missing file.
 wine_row() { # program, file, target
@@ -120,6 +140,12 @@ row "$work/table.object" "$bin/object_dump $work/table.object" cat "cat $work/ta
 from_pipe_row "$work/table.object" "RSS<=8"
 full_row "$work/table.object" "<= 0.1 s"
 string_pipe_row "<= 1.5"
+small_files_row "<= 1.0"
+if [ -f build/web/dump.mjs ] && command -v node >/dev/null; then
+    node_row "$work/decode.object" "<= 3.0"
+else
+    echo "(no node row: it needs the page's build, cmake --workflow --preset web)"
+fi
 if command -v x86_64-w64-mingw32-g++ >/dev/null && [ -x /usr/lib/wine/wine64 ]; then
     cmake --preset windows >/dev/null
     cmake --build --preset windows >/dev/null

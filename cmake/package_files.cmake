@@ -43,7 +43,10 @@ Copyright: 2026 the chunk-dumpers authors
 License: Expat
  ${licence_text}
 ")
-    # A native package's changelog, one entry for the version being built.
+    # A native package's changelog, one entry for the version being built,
+    # dated by SOURCE_DATE_EPOCH (the last commit's time unless set).
+    include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
+    dumpers_source_date_epoch(${PROJECT_SOURCE_DIR})
     string(TIMESTAMP changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
     file(WRITE ${generated}/debian/changelog
 "chunk-dumpers (${PROJECT_VERSION}) unstable; urgency=medium

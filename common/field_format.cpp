@@ -1,5 +1,47 @@
 #include "field_format.h"
 
+namespace {
+
+// The whole number mantissa × 2^exponent (mantissa below 2^24, exponent at
+// most 104, so below 2^128), printed exactly: held in four 32-bit limbs and
+// divided by 10^9 limb by limb, which gives its digits nine at a time from
+// the lowest. Only floats of 2^32 and more come here.
+char* format_large_whole(char* at, uint64_t mantissa, int exponent)
+{
+    uint32_t limbs[4] = {}; // least significant first
+    const int word = exponent / 32;
+    const int bit = exponent % 32;
+    const uint64_t low = mantissa << bit; // below 2^56
+    limbs[word] = static_cast<uint32_t>(low);
+    if (word + 1 < 4)
+        limbs[word + 1] = static_cast<uint32_t>(low >> 32);
+
+    uint32_t groups[5]; // nine digits each, least significant first
+    int count = 0;
+    bool left;
+    do {
+        uint64_t remainder = 0;
+        for (int i = 3; i >= 0; --i) {
+            const uint64_t current = (remainder << 32) | limbs[i];
+            limbs[i] = static_cast<uint32_t>(current / 1000000000u);
+            remainder = current % 1000000000u;
+        }
+        groups[count++] = static_cast<uint32_t>(remainder);
+        left = (limbs[0] | limbs[1] | limbs[2] | limbs[3]) != 0;
+    } while (left);
+
+    at = format_uint(at, groups[count - 1]);
+    for (int i = count - 2; i >= 0; --i) {
+        write_digits_before(at + 9, groups[i]);
+        const int length = decimal_length(groups[i]);
+        std::memset(at, '0', static_cast<size_t>(9 - length));
+        at += 9;
+    }
+    return at;
+}
+
+} // namespace
+
 char* format_float(char* at, float value)
 {
     uint32_t bits;
@@ -18,10 +60,11 @@ char* format_float(char* at, float value)
     const uint64_t mantissa = biased == 0 ? fraction : fraction | 0x800000u;
     const int exponent = biased == 0 ? -149 : static_cast<int>(biased) - 150;
     if (exponent > 20) {
-        // Millions of times 2^44 and more do not fit in 64 bits; the standard
-        // library's exact conversion prints these rare large values.
-        const double magnitude = negative ? -static_cast<double>(value) : static_cast<double>(value);
-        return std::to_chars(at, at + max_field, magnitude, std::chars_format::fixed, 6).ptr;
+        // 2^44 and more: a whole number whose millionths would not fit in 64
+        // bits, and whose decimals are all zero.
+        at = format_large_whole(at, mantissa, exponent);
+        std::memcpy(at, ".000000", 7);
+        return at + 7;
     }
 
     // The whole part, and the rest in millionths rounded to nearest with ties
@@ -53,7 +96,7 @@ char* format_float(char* at, float value)
         }
     }
     at = whole <= UINT32_MAX ? format_uint(at, static_cast<uint32_t>(whole))
-                             : std::to_chars(at, at + max_field, whole).ptr;
+                             : format_large_whole(at, mantissa, exponent);
     // The six decimals from two quotients: two digits, then four.
     *at++ = '.';
     std::memcpy(at, digit_pairs + 2 * (decimals / 10000), 2);

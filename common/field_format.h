@@ -5,14 +5,12 @@
 // prints the same bytes.
 #pragma once
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 // Room for the longest field, rounded up: "%f" of -FLT_MAX takes 47 bytes (a
-// sign, 39 digits, a point and 6 decimals), and 64 leaves the conversion of
-// the standard library, which writes the largest floats, room to spare.
+// sign, 39 digits, a point and 6 decimals).
 constexpr size_t max_field = 64;
 
 // How many decimal digits `value` has. Compares rather than computes: the

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds both packages and checks them as a user would meet them. The Debian
-# one passes lintian without an error or a warning, has its Depends, installs
-# programs that work and their man pages, and removes cleanly; the Windows zip
+# one passes lintian without an error or a warning, installs programs that
+# work and their man pages, removes cleanly, and depends on libc6 alone, its
+# programs needing the C library and nothing else; the Windows zip
 # holds both programs, the samples with their dumps and both documents, and
 # its programs run under wine. Needs root (the Debian package is installed,
 # tried and removed again) and what `tools/install_build_deps.sh build
@@ -46,3 +47,17 @@ tests/wine_run.sh "$folder/bin/object_dump.exe" "$folder/sample.object" | cmp - 
 tests/wine_run.sh "$folder/bin/model_dump.exe" "$folder/sample.model" | cmp - "$folder/sample.model.txt"
 tests/wine_run.sh --stop
 rm -rf "$unzipped"
+
+# Last, so that every other check has spoken: the programs need the C
+# library alone (no C++ runtime library, no libgcc_s), and so the package
+# depends on libc6 and nothing else.
+depends=$(dpkg-deb --field "$deb" Depends)
+if ! grep -Eq '^libc6( \(>= [^)]*\))?$' <<<"$depends"; then
+    echo "$deb depends on more than libc6: $depends"; exit 1
+fi
+for program in build/release/object_dump build/release/model_dump; do
+    needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd' ')
+    if [ "$needed" != "libc.so.6" ] || ldd "$program" | grep -Eq 'libstdc\+\+|libgcc_s'; then
+        echo "$program needs more than the C library: $needed"; exit 1
+    fi
+done

@@ -54,6 +54,18 @@ echo "== making a minimal Debian $suite root from ${sources[*]}"
 mmdebstrap --quiet --variant=apt --aptopt='Acquire::Check-Valid-Until "false"' \
     "$suite" "$work/root" "${sources[@]}" </dev/null
 cp /etc/resolv.conf "$work/root/etc/resolv.conf"
+# The certificate authorities this machine trusts beyond Debian's own, kept
+# when a package rebuilds the bundle, and npm told to use the bundle, so that
+# the npm registry is reached from the new root as it is from here.
+if [ -d /usr/local/share/ca-certificates ]; then
+    mkdir -p "$work/root/usr/local/share/ca-certificates"
+    cp -a /usr/local/share/ca-certificates/. "$work/root/usr/local/share/ca-certificates/"
+fi
+if [ -s /etc/ssl/certs/ca-certificates.crt ]; then
+    mkdir -p "$work/root/etc/ssl/certs"
+    cp /etc/ssl/certs/ca-certificates.crt "$work/root/etc/ssl/certs/"
+    echo "cafile=/etc/ssl/certs/ca-certificates.crt" >"$work/root/etc/npmrc"
+fi
 echo "127.0.1.1 $(hostname)" >>"$work/root/etc/hosts"
 cp -a "$work/root" "$work/user-root"
 

@@ -11,6 +11,8 @@
 #   bench     the benchmark (hyperfine, jq)
 #   check     the fresh-machine check (mmdebstrap)
 #   hosts     the s390x, aarch64 and i686 builds and their tests under qemu-user
+#   web       the page and the node runner (emscripten), and their tests
+#             (Chromium, npm for the package that drives it, a native build)
 set -e
 [ $# -gt 0 ] || set -- build
 wanted=""
@@ -24,6 +26,10 @@ for set_name in "$@"; do
         bench) wanted="$wanted hyperfine jq time" ;;
         check) wanted="$wanted mmdebstrap" ;;
         hosts) wanted="$wanted g++-s390x-linux-gnu g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user googletest" ;;
+        # A node from elsewhere brings its own npm, and Debian's would not
+        # install beside it.
+        web) wanted="$wanted cmake make g++ emscripten chromium"
+             command -v npm >/dev/null || wanted="$wanted npm" ;;
         *) echo "install_build_deps.sh: no set named $set_name" >&2; exit 2 ;;
     esac
 done

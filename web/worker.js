@@ -1,0 +1,72 @@
+"use strict";
+// One run of one program over one file: the page sends { program, file } and
+// gets back the text in blocks of up to 1 MiB as it is made, how far the file
+// has been read, and the exit status. The page ends a run by ending the
+// worker.
+
+let pending = new Uint8Array(1 << 20);
+let used = 0;
+let furthest = 0; // bytes of the file read so far
+let lastPost = 0;
+
+function post() {
+    if (used > 0) {
+        const bytes = pending.slice(0, used).buffer;
+        postMessage({ type: "output", bytes, read: furthest }, [bytes]);
+        used = 0;
+    } else {
+        postMessage({ type: "progress", read: furthest });
+    }
+    lastPost = performance.now();
+}
+
+// What the program is still busy with reaches the page at least ten times a
+// second.
+function postNowAndThen() {
+    if (performance.now() - lastPost > 100) post();
+}
+
+function writeOutput(fd, bytes) {
+    if (fd === 2) {
+        postMessage({ type: "stderr", bytes: bytes.slice() });
+        return;
+    }
+    for (let at = 0; at < bytes.length; ) {
+        const n = Math.min(bytes.length - at, pending.length - used);
+        pending.set(bytes.subarray(at, at + n), used);
+        used += n;
+        at += n;
+        if (used === pending.length) post();
+    }
+    postNowAndThen();
+}
+
+function onRead(position) {
+    if (position > furthest) furthest = position;
+    postNowAndThen();
+}
+
+onmessage = async (event) => {
+    const { program, file } = event.data;
+    try {
+        importScripts(`${program}.js`);
+        const response = await fetch(`${program}.wasm`);
+        const wasmBinary = await response.arrayBuffer();
+        const dumper = await createDumper({
+            wasmBinary,
+            inputBlob: file,
+            writeOutput,
+            onRead,
+            // The exit status comes back from callMain.
+            quit: (status, toThrow) => {
+                throw toThrow;
+            },
+        });
+        const status = dumper.callMain(["/input/file"]);
+        post();
+        postMessage({ type: "exit", status, read: furthest });
+    } catch (error) {
+        post();
+        postMessage({ type: "failed", message: String(error) });
+    }
+};

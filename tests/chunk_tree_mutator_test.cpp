@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -130,8 +131,8 @@ TEST(ChunkTreeMutator, MakesAPayloadThatDecodesWholeForEveryDecodedId)
             chunk_template(decoded.id, seed, payload);
             const std::string dump = walk_in_process(walk_object_file, chunk(decoded.id, payload));
             ASSERT_EQ(dump.find("OBJ parser:"), std::string::npos)
-                << "fuzz/chunk_tree_mutator.cpp: template_payload's payload for chunk 0x" << std::hex << decoded.id
-                << " (seed " << std::dec << seed << ") does not decode whole; give the id a case there that fits its "
+                << "fuzz/chunk_tree_mutator.cpp: template_payload's payload for chunk 0x" << std::hex << std::uppercase
+                << std::setw(4) << std::setfill('0') << decoded.id << " (seed " << std::dec << seed << ") does not decode whole; give the id a case there that fits its "
                 << "layout, as EOBJ_CHUNK_FLAGS has:\n" << dump;
         }
     }

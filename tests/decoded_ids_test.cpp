@@ -49,8 +49,12 @@ TEST(DecodedIds, DumpChunkDecodesExactlyTheListedIds)
             if (dump_chunk(static_cast<int32_t>(id), 0, in) == 1)
                 decoded.insert(id);
     });
-    EXPECT_EQ(decoded, listed) << "the cases of dump_chunk (object_dump/chunk_decoder.cpp) and the ids of "
-                                  "decoded_chunks (common/chunk_ids.h) must be the same";
+    for (uint32_t id : listed)
+        EXPECT_TRUE(decoded.count(id)) << "object_dump/chunk_decoder.cpp: dump_chunk has no case for chunk " << hex4(id)
+                                       << ", which decoded_chunks in common/chunk_ids.h lists";
+    for (uint32_t id : decoded)
+        EXPECT_TRUE(listed.count(id)) << "common/chunk_ids.h: decoded_chunks lacks chunk " << hex4(id)
+                                      << ", which dump_chunk decodes";
 }
 
 // Every decoded id has a whole-output row that shows its decoded line.

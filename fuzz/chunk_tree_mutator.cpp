@@ -85,58 +85,38 @@ void add(Tree& t, Kind kind, uint8_t depth, uint32_t id, const uint8_t* bytes, s
     t.nodes.push_back(Node{kind, depth, id, at, static_cast<uint32_t>(length)});
 }
 
-// Chunks back to back at `depth`, then stray bytes; a size past the level's
-// end takes what there is.
-void parse_chunks(Tree& t, const uint8_t* data, size_t size, uint8_t depth)
+// One level of the tree, headers back to back and then stray bytes, as the
+// walker reads it: at the top level a wrapper mark is stepped into and a mesh
+// list holds members; a member holds chunks. A size past the level's end
+// takes what there is.
+void parse_level(Tree& t, const uint8_t* data, size_t size, uint8_t depth)
 {
     size_t pos = 0;
     while (size - pos >= 8) {
         const uint32_t id = load_le<uint32_t>(data + pos);
+        if (depth == 0 && id == EOBJ_CHUNK_WRAPPER) {
+            add(t, Kind::wrapper, 0, id, nullptr, 0);
+            pos += 8;
+            continue;
+        }
         const size_t body = std::min<size_t>(load_le<uint32_t>(data + pos + 4), size - pos - 8);
-        add(t, Kind::chunk, depth, id, data + pos + 8, body);
+        if ((depth == 0 && id == EOBJ_CHUNK_MESH_LIST) || depth == 1) {
+            add(t, depth == 0 ? Kind::list : Kind::member, depth, id, nullptr, 0);
+            parse_level(t, data + pos + 8, body, static_cast<uint8_t>(depth + 1));
+        } else {
+            add(t, Kind::chunk, depth, id, data + pos + 8, body);
+        }
         pos += 8 + body;
     }
     if (pos < size)
         add(t, Kind::stray, depth, 0, data + pos, size - pos);
 }
 
-void parse_members(Tree& t, const uint8_t* data, size_t size)
-{
-    size_t pos = 0;
-    while (size - pos >= 8) {
-        const uint32_t number = load_le<uint32_t>(data + pos);
-        const size_t body = std::min<size_t>(load_le<uint32_t>(data + pos + 4), size - pos - 8);
-        add(t, Kind::member, 1, number, nullptr, 0);
-        parse_chunks(t, data + pos + 8, body, 2);
-        pos += 8 + body;
-    }
-    if (pos < size)
-        add(t, Kind::stray, 1, 0, data + pos, size - pos);
-}
-
 void parse(Tree& t, const uint8_t* data, size_t size)
 {
     t.nodes.clear();
     t.arena.clear();
-    size_t pos = 0;
-    while (size - pos >= 8) {
-        const uint32_t id = load_le<uint32_t>(data + pos);
-        if (id == EOBJ_CHUNK_WRAPPER) {
-            add(t, Kind::wrapper, 0, id, nullptr, 0);
-            pos += 8;
-            continue;
-        }
-        const size_t body = std::min<size_t>(load_le<uint32_t>(data + pos + 4), size - pos - 8);
-        if (id == EOBJ_CHUNK_MESH_LIST) {
-            add(t, Kind::list, 0, id, nullptr, 0);
-            parse_members(t, data + pos + 8, body);
-        } else {
-            add(t, Kind::chunk, 0, id, data + pos + 8, body);
-        }
-        pos += 8 + body;
-    }
-    if (pos < size)
-        add(t, Kind::stray, 0, 0, data + pos, size - pos);
+    parse_level(t, data, size, 0);
 }
 
 // Where the subtree of node `i` ends.
@@ -207,6 +187,17 @@ const std::vector<uint32_t>& written_sizes(const Tree& t)
     return sizes;
 }
 
+// The whole file's size once written.
+size_t written_size(const Tree& t)
+{
+    const std::vector<uint32_t>& sizes = written_sizes(t);
+    size_t total = 0;
+    for (size_t i = 0; i < t.nodes.size(); ++i)
+        if (t.nodes[i].depth == 0)
+            total += sizes[i];
+    return total;
+}
+
 // Where the size fields of the last write stand, for damage.
 struct SizeFields {
     size_t at[64];
@@ -216,11 +207,8 @@ struct SizeFields {
 // Writes the tree with every size filled in, as much as `max` allows.
 size_t write_tree(const Tree& t, uint8_t* out, size_t max, SizeFields& fields)
 {
+    const uint64_t total = written_size(t);
     const std::vector<uint32_t>& sizes = written_sizes(t);
-    uint64_t total = 0;
-    for (size_t i = 0; i < t.nodes.size(); ++i)
-        if (t.nodes[i].depth == 0)
-            total += sizes[i];
     fields.count = 0;
     size_t pos = 0;
     auto put = [&](const uint8_t* bytes, size_t n) {
@@ -259,16 +247,6 @@ size_t write_tree(const Tree& t, uint8_t* out, size_t max, SizeFields& fields)
         }
     }
     return pos;
-}
-
-size_t written_size(const Tree& t)
-{
-    const std::vector<uint32_t>& sizes = written_sizes(t);
-    size_t total = 0;
-    for (size_t i = 0; i < t.nodes.size(); ++i)
-        if (t.nodes[i].depth == 0)
-            total += sizes[i];
-    return total;
 }
 
 // Every id a chunk at `depth` may carry: the decoded ones, one that no case

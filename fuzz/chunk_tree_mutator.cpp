@@ -543,8 +543,7 @@ bool mutate_tree(Tree& t, Random& random)
         if (n.length < offset + width)
             return false;
         uint8_t* field = t.arena.data() + n.at + offset;
-        uint32_t now = 0;
-        std::memcpy(&now, field, width);
+        const uint32_t now = width == 4 ? load_le<uint32_t>(field) : load_le<uint16_t>(field);
         const uint32_t value = interesting_count(random, now);
         for (size_t b = 0; b < width; ++b)
             field[b] = static_cast<uint8_t>(value >> (8 * b));

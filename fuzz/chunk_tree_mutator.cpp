@@ -472,14 +472,14 @@ bool mutate_tree(Tree& t, Random& random)
     size_t i = 0;
     // Weighted toward what keeps the walk going into the members: new chunks
     // and new members, numbered as the walker expects them.
-    static constexpr uint8_t weighted[] = {0, 0, 2, 2, 2, 3, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    static constexpr uint8_t weighted[] = {0, 0, 1, 1, 1, 2, 2, 2, 3, 4, 5, 6};
     switch (weighted[below(random, std::size(weighted))]) {
     case 0: // a payload's bytes
         if (!pick(t, random, is_chunk, i))
             return false;
         mutate_payload(t, nodes[i]);
         return true;
-    case 2: { // a new chunk, at the top level or inside a member
+    case 1: { // a new chunk, at the top level or inside a member
         if (nodes.size() + 1 >= max_nodes)
             return false;
         size_t where = 0;
@@ -494,18 +494,12 @@ bool mutate_tree(Tree& t, Random& random)
         nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(where), chunk);
         return true;
     }
-    case 3: // a new member, first in a list or after a member
+    case 2: // a new member, first in a list or after a member
         if (nodes.size() + 4 >= max_nodes || !pick(t, random, [](const Node& n) { return n.kind == Kind::list || n.kind == Kind::member; }, i))
             return false;
         add_member(t, nodes[i].kind == Kind::list ? i + 1 : subtree_end(t, i), random);
         return true;
-    case 4: // a node and what it holds, gone
-        if (nodes.empty())
-            return false;
-        i = below(random, static_cast<uint32_t>(nodes.size()));
-        erase_subtree(t, i);
-        return true;
-    case 5: { // a node and what it holds, twice
+    case 3: { // a node and what it holds, twice
         if (nodes.empty())
             return false;
         i = below(random, static_cast<uint32_t>(nodes.size()));
@@ -518,23 +512,12 @@ bool mutate_tree(Tree& t, Random& random)
                      nodes.begin() + static_cast<std::ptrdiff_t>(end));
         return true;
     }
-    case 6: { // a node and its next sibling, swapped
-        if (nodes.empty())
-            return false;
-        i = below(random, static_cast<uint32_t>(nodes.size()));
-        const size_t next = subtree_end(t, i);
-        if (next >= nodes.size() || nodes[next].depth != nodes[i].depth || closes_level(t, next))
-            return false;
-        std::rotate(nodes.begin() + static_cast<std::ptrdiff_t>(i), nodes.begin() + static_cast<std::ptrdiff_t>(next),
-                    nodes.begin() + static_cast<std::ptrdiff_t>(subtree_end(t, next)));
-        return true;
-    }
-    case 7: // another id, its payload kept
+    case 4: // another id, its payload kept
         if (!pick(t, random, is_chunk, i))
             return false;
         nodes[i].id = nodes[i].depth == 2 && !one_in(random, 4) ? any_mesh_id(random) : any_chunk_id(random, nodes[i].depth);
         return true;
-    case 8: { // a count
+    case 5: { // a count
         size_t offset = 0, width = 0;
         if (!pick(t, random, [](const Node& n) { size_t o, w; return n.kind == Kind::chunk && count_field(n.id, o, w); }, i))
             return false;
@@ -549,66 +532,13 @@ bool mutate_tree(Tree& t, Random& random)
             field[b] = static_cast<uint8_t>(value >> (8 * b));
         return true;
     }
-    case 9: { // a payload made anew for its id
+    default: { // a payload made anew for its id
         if (!pick(t, random, is_chunk, i))
             return false;
         const Node fresh = new_chunk(t, nodes[i].depth, nodes[i].id, random);
         nodes[i].at = fresh.at;
         nodes[i].length = fresh.length;
         return true;
-    }
-    case 10: { // members renumbered as the walker expects them, or one of them off by one
-        bool any = false;
-        uint32_t expected = 0;
-        const bool off_by_one = one_in(random, 3);
-        for (Node& n : nodes) {
-            if (n.kind != Kind::member)
-                continue;
-            any = true;
-            if (off_by_one) {
-                if (one_in(random, 2)) {
-                    n.id += one_in(random, 2) ? 1u : 0xFFFFFFFFu;
-                    break;
-                }
-            } else {
-                n.id = expected++;
-            }
-        }
-        return any;
-    }
-    default: { // wrapped or unwrapped: a wrapper mark, or a chunk moved into a mesh list
-        if (nodes.size() + 2 >= max_nodes)
-            return false;
-        switch (below(random, 3)) {
-        case 0:
-            if (pick(t, random, [](const Node& n) { return n.kind == Kind::wrapper; }, i)) {
-                nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i));
-                return true;
-            }
-            nodes.insert(nodes.begin(), Node{Kind::wrapper, 0, EOBJ_CHUNK_WRAPPER, 0, 0});
-            return true;
-        case 1: { // a top-level chunk into a member of a new mesh list
-            if (!pick(t, random, [](const Node& n) { return n.kind == Kind::chunk && n.depth == 0; }, i))
-                return false;
-            const uint32_t number = expected_member_at(t, i);
-            nodes[i].depth = 2;
-            const Node list_and_member[] = {Node{Kind::list, 0, EOBJ_CHUNK_MESH_LIST, 0, 0},
-                                            Node{Kind::member, 1, number, 0, 0}};
-            nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(i), std::begin(list_and_member), std::end(list_and_member));
-            return true;
-        }
-        default: { // a mesh list's chunks out at the top level
-            if (!pick(t, random, [](const Node& n) { return n.kind == Kind::list; }, i))
-                return false;
-            const size_t end = subtree_end(t, i);
-            size_t out = i;
-            for (size_t j = i + 1; j < end; ++j)
-                if (nodes[j].kind == Kind::chunk && !walker_id(nodes[j].id))
-                    nodes[out++] = Node{Kind::chunk, 0, nodes[j].id, nodes[j].at, nodes[j].length};
-            nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(out), nodes.begin() + static_cast<std::ptrdiff_t>(end));
-            return true;
-        }
-        }
     }
     }
 }

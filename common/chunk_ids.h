@@ -35,10 +35,39 @@ enum ChunkId : uint32_t {
     MODEL_CHUNK_CHILD_LIST = 9,
 };
 
-// Every id dump_chunk decodes; any other is unknown to it.
-constexpr ChunkId decoded_chunk_ids[] = {
-    EOBJ_CHUNK_VERSION, EOBJ_CHUNK_FLAGS, EOBJ_CHUNK_SURFACES_2, EOBJ_CHUNK_0911, EOBJ_CHUNK_USERDATA,
-    EOBJ_CHUNK_REVISION, EOBJ_CHUNK_LOD_REF, EMESH_CHUNK_VERSION, EMESH_CHUNK_MESHNAME, EMESH_CHUNK_FLAGS,
-    EMESH_CHUNK_BBOX, EMESH_CHUNK_VERTS, EMESH_CHUNK_FACES, EMESH_CHUNK_VMREFS, EMESH_CHUNK_SFACE,
-    EMESH_CHUNK_OPTIONS, EMESH_CHUNK_VMAPS_2, EMESH_CHUNK_SG,
+// Every id dump_chunk decodes, and what it holds in the words that README.md,
+// the man page and the package description use when they list what
+// object_dump decodes (a test holds them to this list); any other id is
+// unknown to dump_chunk. Object ids come first, then mesh ids.
+struct DecodedChunk {
+    ChunkId id;
+    const char* holds;
 };
+
+constexpr DecodedChunk decoded_chunks[] = {
+    {EOBJ_CHUNK_VERSION, "version"},
+    {EOBJ_CHUNK_FLAGS, "flags"},
+    {EOBJ_CHUNK_SURFACES_2, "surface materials"},
+    {EOBJ_CHUNK_0911, "0x0911 chunk"},
+    {EOBJ_CHUNK_USERDATA, "user data"},
+    {EOBJ_CHUNK_REVISION, "revision"},
+    {EOBJ_CHUNK_LOD_REF, "level-of-detail reference"},
+    {EMESH_CHUNK_VERSION, "version"},
+    {EMESH_CHUNK_MESHNAME, "name"},
+    {EMESH_CHUNK_FLAGS, "flags"},
+    {EMESH_CHUNK_BBOX, "bounding box"},
+    {EMESH_CHUNK_VERTS, "vertex count"},
+    {EMESH_CHUNK_FACES, "faces"},
+    {EMESH_CHUNK_VMREFS, "vertex-map references"},
+    {EMESH_CHUNK_SFACE, "surface faces"},
+    {EMESH_CHUNK_OPTIONS, "options"},
+    {EMESH_CHUNK_VMAPS_2, "vertex-map tables"},
+    {EMESH_CHUNK_SG, "SG elements"},
+};
+
+// A mesh chunk, one that a member of the mesh list holds: the mesh ids are
+// the 0x1000 block, as the object ids are the 0x0900 one.
+constexpr bool is_mesh_chunk(uint32_t id)
+{
+    return (id & 0xFFFFF000u) == 0x1000;
+}

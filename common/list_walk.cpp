@@ -10,6 +10,13 @@ Hex place(uint64_t offset)
     return hex(offset, 8);
 }
 
+// Whether a header and the payload its size announces run past the
+// `remaining` bytes of the list or member that holds it.
+bool runs_past(const ChunkHeader& header, uint32_t remaining)
+{
+    return remaining < 8 || header.size > remaining - 8;
+}
+
 bool walk_member(ChunkStream& in, WalkState& walk, const ChunkHeader& member, InnerChunkFn handle_inner)
 {
     // A member of size 0 holds no chunk: it is walked, and it is done.
@@ -22,7 +29,7 @@ bool walk_member(ChunkStream& in, WalkState& walk, const ChunkHeader& member, In
             return false;
         }
         print_inner_header(chunk);
-        if (member_remaining < 8 || chunk.size > member_remaining - 8) {
+        if (runs_past(chunk, member_remaining)) {
             print_line(walk.parser, " parser: chunk 0x", hex(chunk.id, 8), " runs past the end of member ", member.id,
                        " at offset 0x", place(chunk_at), ".");
             return false;
@@ -61,7 +68,7 @@ bool walk_list(ChunkStream& in, WalkState& walk, uint32_t list_id, InnerChunkFn 
         if (!read_header(in, member))
             break;
         print_member_header(member);
-        if (list_remaining < 8 || member.size > list_remaining - 8) {
+        if (runs_past(member, list_remaining)) {
             print_line(walk.parser, " parser: member ", member.id, " runs past the end of its ", walk.list_name,
                        " at offset 0x", place(member_at), ".");
             return false;

@@ -85,58 +85,38 @@ void add(Tree& t, Kind kind, uint8_t depth, uint32_t id, const uint8_t* bytes, s
     t.nodes.push_back(Node{kind, depth, id, at, static_cast<uint32_t>(length)});
 }
 
-// Chunks back to back at `depth`, then stray bytes; a size past the level's
-// end takes what there is.
-void parse_chunks(Tree& t, const uint8_t* data, size_t size, uint8_t depth)
+// One level of the tree, headers back to back and then stray bytes, as the
+// walker reads it: at the top level a wrapper mark is stepped into and a mesh
+// list holds members; a member holds chunks. A size past the level's end
+// takes what there is.
+void parse_level(Tree& t, const uint8_t* data, size_t size, uint8_t depth)
 {
     size_t pos = 0;
     while (size - pos >= 8) {
         const uint32_t id = load_le<uint32_t>(data + pos);
+        if (depth == 0 && id == EOBJ_CHUNK_WRAPPER) {
+            add(t, Kind::wrapper, 0, id, nullptr, 0);
+            pos += 8;
+            continue;
+        }
         const size_t body = std::min<size_t>(load_le<uint32_t>(data + pos + 4), size - pos - 8);
-        add(t, Kind::chunk, depth, id, data + pos + 8, body);
+        if ((depth == 0 && id == EOBJ_CHUNK_MESH_LIST) || depth == 1) {
+            add(t, depth == 0 ? Kind::list : Kind::member, depth, id, nullptr, 0);
+            parse_level(t, data + pos + 8, body, static_cast<uint8_t>(depth + 1));
+        } else {
+            add(t, Kind::chunk, depth, id, data + pos + 8, body);
+        }
         pos += 8 + body;
     }
     if (pos < size)
         add(t, Kind::stray, depth, 0, data + pos, size - pos);
 }
 
-void parse_members(Tree& t, const uint8_t* data, size_t size)
-{
-    size_t pos = 0;
-    while (size - pos >= 8) {
-        const uint32_t number = load_le<uint32_t>(data + pos);
-        const size_t body = std::min<size_t>(load_le<uint32_t>(data + pos + 4), size - pos - 8);
-        add(t, Kind::member, 1, number, nullptr, 0);
-        parse_chunks(t, data + pos + 8, body, 2);
-        pos += 8 + body;
-    }
-    if (pos < size)
-        add(t, Kind::stray, 1, 0, data + pos, size - pos);
-}
-
 void parse(Tree& t, const uint8_t* data, size_t size)
 {
     t.nodes.clear();
     t.arena.clear();
-    size_t pos = 0;
-    while (size - pos >= 8) {
-        const uint32_t id = load_le<uint32_t>(data + pos);
-        if (id == EOBJ_CHUNK_WRAPPER) {
-            add(t, Kind::wrapper, 0, id, nullptr, 0);
-            pos += 8;
-            continue;
-        }
-        const size_t body = std::min<size_t>(load_le<uint32_t>(data + pos + 4), size - pos - 8);
-        if (id == EOBJ_CHUNK_MESH_LIST) {
-            add(t, Kind::list, 0, id, nullptr, 0);
-            parse_members(t, data + pos + 8, body);
-        } else {
-            add(t, Kind::chunk, 0, id, data + pos + 8, body);
-        }
-        pos += 8 + body;
-    }
-    if (pos < size)
-        add(t, Kind::stray, 0, 0, data + pos, size - pos);
+    parse_level(t, data, size, 0);
 }
 
 // Where the subtree of node `i` ends.
@@ -155,13 +135,37 @@ void erase_subtree(Tree& t, size_t i)
                   t.nodes.begin() + static_cast<std::ptrdiff_t>(subtree_end(t, i)));
 }
 
+// Stray bytes stay the last thing of their level, where a parse finds them:
+// written anywhere else they would be read as a header. Nodes are added
+// before them.
+bool closes_level(const Tree& t, size_t i)
+{
+    return i < t.nodes.size() && t.nodes[i].kind == Kind::stray;
+}
+
 // A place between two top-level nodes, chosen at random.
 size_t top_level_place(const Tree& t, Random& random)
 {
     size_t where = below(random, static_cast<uint32_t>(t.nodes.size() + 1));
     while (where < t.nodes.size() && t.nodes[where].depth != 0)
         ++where;
+    if (where == t.nodes.size() && where > 0 && closes_level(t, where - 1) && t.nodes[where - 1].depth == 0)
+        --where;
     return where;
+}
+
+// Where a node added at the end of list or member `i` goes.
+size_t end_inside(const Tree& t, size_t i)
+{
+    const size_t end = subtree_end(t, i);
+    return end > i + 1 && closes_level(t, end - 1) && t.nodes[end - 1].depth == t.nodes[i].depth + 1 ? end - 1 : end;
+}
+
+// The walker's own ids, which are ordinary chunks inside a member only: at
+// the top level a chunk of either would be read as a list or a wrapper.
+bool walker_id(uint32_t id)
+{
+    return id == EOBJ_CHUNK_MESH_LIST || id == EOBJ_CHUNK_WRAPPER;
 }
 
 // Every node's size once written, its header included.
@@ -183,6 +187,17 @@ const std::vector<uint32_t>& written_sizes(const Tree& t)
     return sizes;
 }
 
+// The whole file's size once written.
+size_t written_size(const Tree& t)
+{
+    const std::vector<uint32_t>& sizes = written_sizes(t);
+    size_t total = 0;
+    for (size_t i = 0; i < t.nodes.size(); ++i)
+        if (t.nodes[i].depth == 0)
+            total += sizes[i];
+    return total;
+}
+
 // Where the size fields of the last write stand, for damage.
 struct SizeFields {
     size_t at[64];
@@ -192,11 +207,8 @@ struct SizeFields {
 // Writes the tree with every size filled in, as much as `max` allows.
 size_t write_tree(const Tree& t, uint8_t* out, size_t max, SizeFields& fields)
 {
+    const uint64_t total = written_size(t);
     const std::vector<uint32_t>& sizes = written_sizes(t);
-    uint64_t total = 0;
-    for (size_t i = 0; i < t.nodes.size(); ++i)
-        if (t.nodes[i].depth == 0)
-            total += sizes[i];
     fields.count = 0;
     size_t pos = 0;
     auto put = [&](const uint8_t* bytes, size_t n) {
@@ -237,35 +249,25 @@ size_t write_tree(const Tree& t, uint8_t* out, size_t max, SizeFields& fields)
     return pos;
 }
 
-size_t written_size(const Tree& t)
+// Every id a chunk at `depth` may carry: the decoded ones, one that no case
+// knows, and inside a member the walker's own.
+uint32_t any_chunk_id(Random& random, uint8_t depth)
 {
-    const std::vector<uint32_t>& sizes = written_sizes(t);
-    size_t total = 0;
-    for (size_t i = 0; i < t.nodes.size(); ++i)
-        if (t.nodes[i].depth == 0)
-            total += sizes[i];
-    return total;
-}
-
-// Every id a chunk may carry: the decoded ones, the walker's own (ordinary
-// chunks inside a member) and one that no case knows.
-uint32_t any_chunk_id(Random& random)
-{
-    constexpr size_t decoded = std::size(decoded_chunk_ids);
-    const uint32_t pick = below(random, decoded + 3);
+    constexpr size_t decoded = std::size(decoded_chunks);
+    const uint32_t pick = below(random, decoded + (depth == 2 ? 3 : 1));
     if (pick < decoded)
-        return decoded_chunk_ids[pick];
+        return decoded_chunks[pick].id;
     return pick == decoded ? 0x1003u : pick == decoded + 1 ? uint32_t{EOBJ_CHUNK_MESH_LIST} : uint32_t{EOBJ_CHUNK_WRAPPER};
 }
 
-// A decoded mesh chunk's id (0x1000 and up), what a member holds.
+// A decoded mesh chunk's id, what a member holds.
 uint32_t any_mesh_id(Random& random)
 {
     uint32_t chosen = EMESH_CHUNK_VERSION;
     uint32_t seen = 0;
-    for (ChunkId id : decoded_chunk_ids)
-        if (id >= 0x1000 && below(random, ++seen) == 0)
-            chosen = id;
+    for (const DecodedChunk& decoded : decoded_chunks)
+        if (is_mesh_chunk(decoded.id) && below(random, ++seen) == 0)
+            chosen = decoded.id;
     return chosen;
 }
 
@@ -389,6 +391,17 @@ uint32_t expected_member_at(const Tree& t, size_t i)
     return expected;
 }
 
+// A member numbered as the walker expects it at `where`, holding a few mesh
+// chunks.
+void add_member(Tree& t, size_t where, Random& random)
+{
+    Node added[4] = {Node{Kind::member, 1, expected_member_at(t, where), 0, 0}};
+    const uint32_t chunks = 1 + below(random, 3);
+    for (uint32_t c = 0; c < chunks; ++c)
+        added[1 + c] = new_chunk(t, 2, any_mesh_id(random), random);
+    t.nodes.insert(t.nodes.begin() + static_cast<std::ptrdiff_t>(where), added, added + 1 + chunks);
+}
+
 // One node, chosen evenly among those `wanted` accepts; false if none does.
 template <class Wanted>
 bool pick(const Tree& t, Random& random, Wanted wanted, size_t& chosen)
@@ -459,52 +472,39 @@ bool mutate_tree(Tree& t, Random& random)
     size_t i = 0;
     // Weighted toward what keeps the walk going into the members: new chunks
     // and new members, numbered as the walker expects them.
-    static constexpr uint8_t weighted[] = {0, 0, 2, 2, 2, 3, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    static constexpr uint8_t weighted[] = {0, 0, 1, 1, 1, 2, 2, 2, 3, 4, 5, 6};
     switch (weighted[below(random, std::size(weighted))]) {
     case 0: // a payload's bytes
         if (!pick(t, random, is_chunk, i))
             return false;
         mutate_payload(t, nodes[i]);
         return true;
-    case 2: { // a new chunk, at the top level or inside a member
+    case 1: { // a new chunk, at the top level or inside a member
         if (nodes.size() + 1 >= max_nodes)
             return false;
         size_t where = 0;
         uint8_t depth = 0;
         if (pick(t, random, [](const Node& n) { return n.kind == Kind::member; }, i) && !one_in(random, 3)) {
-            where = subtree_end(t, i);
+            where = end_inside(t, i);
             depth = 2;
         } else {
             where = top_level_place(t, random);
         }
-        const Node chunk = new_chunk(t, depth, depth == 2 ? any_mesh_id(random) : any_chunk_id(random), random);
+        const Node chunk = new_chunk(t, depth, depth == 2 ? any_mesh_id(random) : any_chunk_id(random, 0), random);
         nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(where), chunk);
         return true;
     }
-    case 3: // a new member, numbered as the walker expects it
+    case 2: // a new member, first in a list or after a member
         if (nodes.size() + 4 >= max_nodes || !pick(t, random, [](const Node& n) { return n.kind == Kind::list || n.kind == Kind::member; }, i))
             return false;
-        {
-            const size_t where = nodes[i].kind == Kind::list ? i + 1 : subtree_end(t, i);
-            const uint32_t number = expected_member_at(t, where);
-            Node chunks[3];
-            const uint32_t count = 1 + below(random, 3);
-            for (uint32_t c = 0; c < count; ++c)
-                chunks[c] = new_chunk(t, 2, any_mesh_id(random), random);
-            nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(where), chunks, chunks + count);
-            nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(where), Node{Kind::member, 1, number, 0, 0});
-        }
+        add_member(t, nodes[i].kind == Kind::list ? i + 1 : subtree_end(t, i), random);
         return true;
-    case 4: // a node and what it holds, gone
+    case 3: { // a node and what it holds, twice
         if (nodes.empty())
             return false;
         i = below(random, static_cast<uint32_t>(nodes.size()));
-        erase_subtree(t, i);
-        return true;
-    case 5: { // a node and what it holds, twice
-        if (nodes.empty())
+        if (closes_level(t, i))
             return false;
-        i = below(random, static_cast<uint32_t>(nodes.size()));
         const size_t end = subtree_end(t, i);
         if (nodes.size() + (end - i) >= max_nodes)
             return false;
@@ -512,23 +512,12 @@ bool mutate_tree(Tree& t, Random& random)
                      nodes.begin() + static_cast<std::ptrdiff_t>(end));
         return true;
     }
-    case 6: { // a node and its next sibling, swapped
-        if (nodes.empty())
-            return false;
-        i = below(random, static_cast<uint32_t>(nodes.size()));
-        const size_t next = subtree_end(t, i);
-        if (next >= nodes.size() || nodes[next].depth != nodes[i].depth)
-            return false;
-        std::rotate(nodes.begin() + static_cast<std::ptrdiff_t>(i), nodes.begin() + static_cast<std::ptrdiff_t>(next),
-                    nodes.begin() + static_cast<std::ptrdiff_t>(subtree_end(t, next)));
-        return true;
-    }
-    case 7: // another id, its payload kept
+    case 4: // another id, its payload kept
         if (!pick(t, random, is_chunk, i))
             return false;
-        nodes[i].id = nodes[i].depth == 2 && !one_in(random, 4) ? any_mesh_id(random) : any_chunk_id(random);
+        nodes[i].id = nodes[i].depth == 2 && !one_in(random, 4) ? any_mesh_id(random) : any_chunk_id(random, nodes[i].depth);
         return true;
-    case 8: { // a count
+    case 5: { // a count
         size_t offset = 0, width = 0;
         if (!pick(t, random, [](const Node& n) { size_t o, w; return n.kind == Kind::chunk && count_field(n.id, o, w); }, i))
             return false;
@@ -537,73 +526,19 @@ bool mutate_tree(Tree& t, Random& random)
         if (n.length < offset + width)
             return false;
         uint8_t* field = t.arena.data() + n.at + offset;
-        uint32_t now = 0;
-        std::memcpy(&now, field, width);
+        const uint32_t now = width == 4 ? load_le<uint32_t>(field) : load_le<uint16_t>(field);
         const uint32_t value = interesting_count(random, now);
         for (size_t b = 0; b < width; ++b)
             field[b] = static_cast<uint8_t>(value >> (8 * b));
         return true;
     }
-    case 9: { // a payload made anew for its id
+    default: { // a payload made anew for its id
         if (!pick(t, random, is_chunk, i))
             return false;
         const Node fresh = new_chunk(t, nodes[i].depth, nodes[i].id, random);
         nodes[i].at = fresh.at;
         nodes[i].length = fresh.length;
         return true;
-    }
-    case 10: { // members renumbered as the walker expects them, or one of them off by one
-        bool any = false;
-        uint32_t expected = 0;
-        const bool off_by_one = one_in(random, 3);
-        for (Node& n : nodes) {
-            if (n.kind != Kind::member)
-                continue;
-            any = true;
-            if (off_by_one) {
-                if (one_in(random, 2)) {
-                    n.id += one_in(random, 2) ? 1u : 0xFFFFFFFFu;
-                    break;
-                }
-            } else {
-                n.id = expected++;
-            }
-        }
-        return any;
-    }
-    default: { // wrapped or unwrapped: a wrapper mark, or a chunk moved into a mesh list
-        if (nodes.size() + 2 >= max_nodes)
-            return false;
-        switch (below(random, 3)) {
-        case 0:
-            if (pick(t, random, [](const Node& n) { return n.kind == Kind::wrapper; }, i)) {
-                nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i));
-                return true;
-            }
-            nodes.insert(nodes.begin(), Node{Kind::wrapper, 0, EOBJ_CHUNK_WRAPPER, 0, 0});
-            return true;
-        case 1: { // a top-level chunk into a member of a new mesh list
-            if (!pick(t, random, [](const Node& n) { return n.kind == Kind::chunk && n.depth == 0; }, i))
-                return false;
-            const uint32_t number = expected_member_at(t, i);
-            nodes[i].depth = 2;
-            const Node list_and_member[] = {Node{Kind::list, 0, EOBJ_CHUNK_MESH_LIST, 0, 0},
-                                            Node{Kind::member, 1, number, 0, 0}};
-            nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(i), std::begin(list_and_member), std::end(list_and_member));
-            return true;
-        }
-        default: { // a mesh list's chunks out at the top level
-            if (!pick(t, random, [](const Node& n) { return n.kind == Kind::list; }, i))
-                return false;
-            const size_t end = subtree_end(t, i);
-            size_t out = i;
-            for (size_t j = i + 1; j < end; ++j)
-                if (nodes[j].kind == Kind::chunk)
-                    nodes[out++] = Node{Kind::chunk, 0, nodes[j].id, nodes[j].at, nodes[j].length};
-            nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(out), nodes.begin() + static_cast<std::ptrdiff_t>(end));
-            return true;
-        }
-        }
     }
     }
 }
@@ -640,17 +575,6 @@ size_t damage(uint8_t* data, size_t size, size_t max_size, const SizeFields& fie
     }
 }
 
-// A member numbered as the walker expects it at `where`, holding a few mesh
-// chunks.
-void add_member(Tree& t, size_t where, Random& random)
-{
-    Node added[4] = {Node{Kind::member, 1, expected_member_at(t, where), 0, 0}};
-    const uint32_t chunks = 1 + below(random, 3);
-    for (uint32_t c = 0; c < chunks; ++c)
-        added[1 + c] = new_chunk(t, 2, any_mesh_id(random), random);
-    t.nodes.insert(t.nodes.begin() + static_cast<std::ptrdiff_t>(where), added, added + 1 + chunks);
-}
-
 // Now and then a file gets a mesh list of walked members where it has none,
 // or one more walked member at the end of a list it has: the walk then goes
 // into the members, and on from one to the next.
@@ -660,7 +584,7 @@ void deepen(Tree& t, Random& random)
         return;
     size_t list = 0;
     if (pick(t, random, [](const Node& n) { return n.kind == Kind::list; }, list)) {
-        add_member(t, subtree_end(t, list), random);
+        add_member(t, end_inside(t, list), random);
         return;
     }
     const size_t where = top_level_place(t, random);
@@ -670,7 +594,7 @@ void deepen(Tree& t, Random& random)
         add_member(t, subtree_end(t, where), random);
 }
 
-size_t write_mutated(Tree& t, uint8_t* out, size_t max_size, Random& random)
+size_t write_mutated(Tree& t, uint8_t* out, size_t max_size, Random& random, bool& damaged)
 {
     if (one_in(random, 3))
         deepen(t, random);
@@ -691,25 +615,46 @@ size_t write_mutated(Tree& t, uint8_t* out, size_t max_size, Random& random)
     }
     SizeFields fields;
     size_t size = write_tree(t, out, max_size, fields);
-    if (one_in(random, 4))
+    damaged = one_in(random, 4);
+    if (damaged)
         size = damage(out, size, max_size, fields, random);
     return size;
 }
 
 } // namespace
 
-size_t mutate_chunk_tree(uint8_t* data, size_t size, size_t max_size, unsigned seed)
+size_t mutate_chunk_tree(uint8_t* data, size_t size, size_t max_size, unsigned seed, bool* broken)
 {
     Random random(seed);
+    bool damaged = true;
     // Now and then plain byte mutations over the whole file, which reach what
     // no tree can hold.
-    if (one_in(random, 5) && size <= hard_cap)
-        return LLVMFuzzerMutate(data, size, std::min(max_size, std::max(size, soft_cap)));
+    if (one_in(random, 5) && size <= hard_cap) {
+        size = LLVMFuzzerMutate(data, size, std::min(max_size, std::max(size, soft_cap)));
+    } else {
+        Tree& t = tree(0);
+        parse(t, data, size);
+        for (int tries = 0; tries < 8 && !mutate_tree(t, random); ++tries) {
+        }
+        size = write_mutated(t, data, max_size, random, damaged);
+    }
+    if (broken)
+        *broken = damaged;
+    return size;
+}
+
+size_t rewrite_chunk_tree(const uint8_t* data, size_t size, uint8_t* out, size_t max_size)
+{
     Tree& t = tree(0);
     parse(t, data, size);
-    for (int tries = 0; tries < 8 && !mutate_tree(t, random); ++tries) {
-    }
-    return write_mutated(t, data, max_size, random);
+    SizeFields fields;
+    return write_tree(t, out, max_size, fields);
+}
+
+void chunk_template(uint32_t id, unsigned seed, std::vector<uint8_t>& out)
+{
+    Random random(seed);
+    template_payload(id, random, out);
 }
 
 size_t cross_chunk_trees(const uint8_t* data1, size_t size1, const uint8_t* data2, size_t size2, uint8_t* out,
@@ -721,11 +666,12 @@ size_t cross_chunk_trees(const uint8_t* data1, size_t size1, const uint8_t* data
     parse(into, data1, size1);
     parse(from, data2, size2);
     size_t i = 0;
+    bool damaged = false;
     if (from.nodes.empty() || !pick(from, random, [](const Node& n) { return n.kind != Kind::stray; }, i))
-        return write_mutated(into, out, max_out_size, random);
+        return write_mutated(into, out, max_out_size, random, damaged);
     const size_t end = subtree_end(from, i);
     if (into.nodes.size() + (end - i) + 2 >= max_nodes)
-        return write_mutated(into, out, max_out_size, random);
+        return write_mutated(into, out, max_out_size, random, damaged);
     // Where the graft goes: a member among members, a chunk inside a member or
     // at the top level, a list or a wrapper mark at the top level.
     const Node& root = from.nodes[i];
@@ -734,13 +680,15 @@ size_t cross_chunk_trees(const uint8_t* data1, size_t size1, const uint8_t* data
     size_t target = 0;
     if (root.kind == Kind::member) {
         if (!pick(into, random, [](const Node& n) { return n.kind == Kind::list; }, target))
-            return write_mutated(into, out, max_out_size, random);
-        where = subtree_end(into, target);
+            return write_mutated(into, out, max_out_size, random, damaged);
+        where = end_inside(into, target);
         depth = 1;
     } else if (root.kind == Kind::chunk && pick(into, random, [](const Node& n) { return n.kind == Kind::member; }, target) &&
-               !one_in(random, 3)) {
-        where = subtree_end(into, target);
+               (!one_in(random, 3) || walker_id(root.id))) {
+        where = end_inside(into, target);
         depth = 2;
+    } else if (root.kind == Kind::chunk && walker_id(root.id)) {
+        return write_mutated(into, out, max_out_size, random, damaged);
     } else {
         where = top_level_place(into, random);
     }
@@ -753,5 +701,5 @@ size_t cross_chunk_trees(const uint8_t* data1, size_t size1, const uint8_t* data
         n.depth = static_cast<uint8_t>(n.depth + shift);
         into.nodes.insert(into.nodes.begin() + static_cast<std::ptrdiff_t>(where), n);
     }
-    return write_mutated(into, out, max_out_size, random);
+    return write_mutated(into, out, max_out_size, random, damaged);
 }

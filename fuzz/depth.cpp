@@ -5,6 +5,7 @@
 //   build/fuzz/fuzz/depth FOLDER_OR_FILE...
 // A fuzz run samples the inputs it runs with DUMPERS_FUZZ_SAMPLE=FOLDER:N in
 // its environment (see fuzz/run.sh); a corpus folder works as well.
+#include "chunk_ids.h"
 #include "in_process.h"
 #include "object_walk.h"
 
@@ -31,8 +32,8 @@ bool starts(const std::string& line, const char* lead)
 }
 
 // Read off the dump's lines: a member is walked when its number is the one
-// expected next, and a mesh chunk inside it (0x1000 to 0x1013) is decoded
-// whole when its decoded lines follow and no problem line does.
+// expected next, and a mesh chunk inside it is decoded whole when its decoded
+// lines follow and no problem line does.
 Reach reach_of(const std::string& dump)
 {
     Reach reach;
@@ -58,8 +59,7 @@ Reach reach_of(const std::string& dump)
         } else if (starts(line, "----> SubChunk #:0x")) {
             close_chunk(false);
             reach.chunk_in_member = true;
-            const unsigned long id = std::stoul(line.substr(19, 8), nullptr, 16);
-            in_mesh_chunk = id >= 0x1000 && id <= 0x1013;
+            in_mesh_chunk = is_mesh_chunk(static_cast<uint32_t>(std::stoul(line.substr(19, 8), nullptr, 16)));
         } else if (starts(line, "Chunk #:") || starts(line, "Full size")) {
             close_chunk(false);
         } else if (!starts(line, " + 0x") || line.find("EOBJ_CHUNK_???") == std::string::npos) {

@@ -61,10 +61,12 @@ int main(int argc, char** argv)
                                   i16(1), i32(1), f32(1), f32(2), i32(4), u32(7))},
         {EMESH_CHUNK_SG, zeros(10)},
     };
-    for (ChunkId id : decoded_chunk_ids) {
-        const bool seeded = std::any_of(payloads.begin(), payloads.end(), [id](const auto& seed) { return seed.first == id; });
+    for (const DecodedChunk& decoded : decoded_chunks) {
+        const bool seeded =
+            std::any_of(payloads.begin(), payloads.end(), [&](const auto& seed) { return seed.first == decoded.id; });
         if (!seeded) {
-            std::fprintf(stderr, "make_seeds: no seed for the decoded id 0x%04X\n", static_cast<unsigned>(id));
+            std::fprintf(stderr, "make_seeds: no seed for the decoded id 0x%04X: add its payload to fuzz/make_seeds.cpp\n",
+                         static_cast<unsigned>(decoded.id));
             return 1;
         }
     }

@@ -100,13 +100,6 @@ const ListCase list_cases[] = {
      "Full size is 0x00000018 (24)\n"},
 };
 
-std::string replaced(std::string text, const std::string& mark, const std::string& by)
-{
-    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size()))
-        text.replace(at, mark.size(), by);
-    return text;
-}
-
 struct Program {
     uint32_t list_id;
     const char* list_hex;

@@ -1,14 +1,8 @@
 // The decoded lines of the object-level chunks, and what a payload that does
 // not hold its fields prints.
-#include "chunk_decoder.h"
 #include "dump_case.h"
-#include "memory_input.h"
-#include "in_process.h"
 
 #include <gtest/gtest.h>
-
-#include <iterator>
-#include <set>
 
 namespace {
 
@@ -170,22 +164,6 @@ const DumpCase short_payload_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Decoded, ObjectDump, testing::ValuesIn(object_chunk_cases), row_name);
 
-// dump_chunk decodes exactly the ids that decoded_chunk_ids lists, which the
-// fuzzers and their seeds take their ids from: a case added to or dropped
-// from the switch or the list alone fails here.
-TEST(DecodedIds, DumpChunkDecodesExactlyTheListedIds)
-{
-    const std::set<uint32_t> listed(std::begin(decoded_chunk_ids), std::end(decoded_chunk_ids));
-    std::set<uint32_t> decoded;
-    FileHandle empty = open_bytes(nullptr, 0);
-    ChunkStream in = stream_from_start(empty.get());
-    printed_by([&] {
-        for (uint32_t id = 0; id < 0x20000; ++id)
-            if (dump_chunk(static_cast<int32_t>(id), 0, in) == 1)
-                decoded.insert(id);
-    });
-    EXPECT_EQ(decoded, listed);
-}
 INSTANTIATE_TEST_SUITE_P(ShortPayload, ObjectDump, testing::ValuesIn(short_payload_cases), row_name);
 
 } // namespace

@@ -696,7 +696,8 @@ size_t cross_chunk_trees(const uint8_t* data1, size_t size1, const uint8_t* data
     for (size_t j = end; j-- > i;) {
         Node n = from.nodes[j];
         const uint32_t at = static_cast<uint32_t>(into.arena.size());
-        into.arena.insert(into.arena.end(), from.arena.begin() + n.at, from.arena.begin() + n.at + n.length);
+        const auto bytes = from.arena.begin() + static_cast<std::ptrdiff_t>(n.at);
+        into.arena.insert(into.arena.end(), bytes, bytes + static_cast<std::ptrdiff_t>(n.length));
         n.at = at;
         n.depth = static_cast<uint8_t>(n.depth + shift);
         into.nodes.insert(into.nodes.begin() + static_cast<std::ptrdiff_t>(where), n);

@@ -1,5 +1,6 @@
 #include "chunk_tree_mutator.h"
 
+#include "buffer_sizes.h"
 #include "chunk_ids.h"
 #include "little_endian.h"
 
@@ -32,12 +33,14 @@ struct Tree {
     std::vector<uint8_t> arena; // payloads and stray bytes
 };
 
-// Inputs stay near a few KiB, whatever libFuzzer allows: a walk over a larger
-// one reaches nothing that a smaller one does not.
-constexpr size_t soft_cap = 2048;
-// Past this, the largest chunk goes first: room for one vertex-map table
-// longer than the payload's window (a seed holds one), not for two.
-constexpr size_t hard_cap = size_t{96} << 10;
+// Inputs stay near a few windows, whatever libFuzzer allows: a walk over a
+// larger one reaches nothing that a smaller one does not, and each byte more
+// is more to print. On small buffers that is a few hundred bytes.
+constexpr size_t soft_cap = std::min(size_t{2048}, 4 * window_size);
+// Past this, the largest chunks go first: room for one vertex-map table
+// longer than the payload's window (a seed holds one), not for two. On small
+// buffers a few windows already fit under the soft cap.
+constexpr size_t hard_cap = std::max(4 * soft_cap, window_size + window_size / 2);
 constexpr size_t max_nodes = 1 << 14;
 
 using Random = std::minstd_rand;
@@ -126,13 +129,6 @@ size_t subtree_end(const Tree& t, size_t i)
     while (end < t.nodes.size() && t.nodes[end].depth > t.nodes[i].depth)
         ++end;
     return end;
-}
-
-// Node `i` and what it holds, gone.
-void erase_subtree(Tree& t, size_t i)
-{
-    t.nodes.erase(t.nodes.begin() + static_cast<std::ptrdiff_t>(i),
-                  t.nodes.begin() + static_cast<std::ptrdiff_t>(subtree_end(t, i)));
 }
 
 // Stray bytes stay the last thing of their level, where a parse finds them:
@@ -594,25 +590,68 @@ void deepen(Tree& t, Random& random)
         add_member(t, subtree_end(t, where), random);
 }
 
+// Past the caps, nodes go: the largest chunks while the file is past the hard
+// cap, then chunks and stray bytes from a node chosen at random on, until the
+// soft cap is met; the lists and members that hold the rest stay, unless they
+// alone are past it. Sizes are computed once and the nodes dropped in one
+// pass, however large the input.
+void cap_size(Tree& t, Random& random)
+{
+    std::vector<Node>& nodes = t.nodes;
+    const std::vector<uint32_t>& sizes = written_sizes(t);
+    uint64_t total = 0;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].depth == 0)
+            total += sizes[i];
+    if (total <= soft_cap || nodes.size() <= 1)
+        return;
+    static std::vector<size_t> leaves;
+    static std::vector<uint8_t> dropped;
+    leaves.clear();
+    dropped.assign(nodes.size(), 0);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].kind == Kind::chunk || nodes[i].kind == Kind::stray)
+            leaves.push_back(i);
+    size_t kept = nodes.size();
+    // A chunk or stray bytes add their own size to every container's: dropped,
+    // they take exactly that off the file.
+    auto drop = [&](size_t i) {
+        dropped[i] = 1;
+        total -= sizes[i];
+        --kept;
+    };
+    if (total > hard_cap) {
+        std::sort(leaves.begin(), leaves.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+        for (size_t k = 0; k < leaves.size() && total > hard_cap && kept > 1; ++k)
+            drop(leaves[k]);
+        std::sort(leaves.begin(), leaves.end());
+    }
+    const size_t start = below(random, static_cast<uint32_t>(leaves.size()));
+    for (size_t k = 0; k < leaves.size() && total > soft_cap && kept > 1; ++k) {
+        const size_t i = leaves[(start + k) % leaves.size()];
+        if (!dropped[i])
+            drop(i);
+    }
+    // Only headers are left: the last of them go, each the last node of the
+    // file and so holding nothing.
+    for (size_t i = nodes.size(); i-- > 0 && total > soft_cap && kept > 1;)
+        if (!dropped[i]) {
+            dropped[i] = 1;
+            total -= 8;
+            --kept;
+        }
+    size_t to = 0;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (!dropped[i])
+            nodes[to++] = nodes[i];
+    nodes.resize(to);
+}
+
 size_t write_mutated(Tree& t, uint8_t* out, size_t max_size, Random& random, bool& damaged)
 {
     if (one_in(random, 3))
         deepen(t, random);
-    while (t.nodes.size() > 1 && written_size(t) > hard_cap) {
-        size_t largest = 0;
-        for (size_t i = 1; i < t.nodes.size(); ++i)
-            if (t.nodes[i].length > t.nodes[largest].length)
-                largest = i;
-        erase_subtree(t, largest);
-    }
-    // Past the soft cap, chunks go until it is met; the lists and members
-    // that hold the rest stay.
-    for (int tries = 0; tries < 64 && t.nodes.size() > 1 && written_size(t) > soft_cap; ++tries) {
-        size_t i = 0;
-        if (!pick(t, random, [](const Node& n) { return n.kind == Kind::chunk || n.kind == Kind::stray; }, i))
-            i = below(random, static_cast<uint32_t>(t.nodes.size()));
-        erase_subtree(t, i);
-    }
+    cap_size(t, random);
     SizeFields fields;
     size_t size = write_tree(t, out, max_size, fields);
     damaged = one_in(random, 4);

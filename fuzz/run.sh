@@ -14,9 +14,10 @@
 #   -timeout=5            a walk that takes seconds over a few KiB is a hang
 #   -malloc_limit_mb=64   memory follows the bytes a file holds: no input of at
 #                         most 1 MiB may make the programs take more at once
-#   -max_len=16384        on small buffers, far past every edge; 1048576 on
-#                         the programs' own sizes, room for the longest tables
-#                         and strings to matter there
+#   -max_len=4096         on small buffers, many times every edge (the
+#                         mutator keeps the object walk's inputs near 512
+#                         bytes there); 1048576 on the programs' own sizes,
+#                         room for the longest tables and strings to matter
 #   -rss_limit_mb=512     a leak or a runaway is a finding, not a slow machine
 #   ASAN_OPTIONS=quarantine_size_mb=32
 #                         AddressSanitizer keeps freed memory back to catch
@@ -38,10 +39,10 @@ done
 
 # run NAME TARGET CORPUS BUILD MAX_LEN
 runs=(
-    "object_walk object_walk object fuzz 16384"
-    "model_walk model_walk model fuzz 16384"
-    "dump_chunk dump_chunk chunk fuzz 16384"
-    "format format format fuzz 16384"
+    "object_walk object_walk object fuzz 4096"
+    "model_walk model_walk model fuzz 4096"
+    "dump_chunk dump_chunk chunk fuzz 4096"
+    "format format format fuzz 4096"
     "object_walk_real_sizes object_walk object fuzz-real-sizes 1048576"
 )
 pids=()

@@ -184,7 +184,7 @@ TEST(LongVMapTables, AFileCutShortWhileATableIsReadPrintsTheRunsReadThenTheShort
         memory.shrink_to = cut_to;
         const std::string text = printed_by([&] { walk_object_file(in); });
         if (text == whole + full_size_line(file.size()))
-            continue; // cut after the last read
+            break; // the walk seeks fewer times: no cut, nor at any later seek
         ASSERT_GE(text.size(), tail.size()) << "cut at seek " << seek;
         const std::string printed = text.substr(0, text.size() - tail.size());
         EXPECT_EQ(text.substr(printed.size()), tail) << "cut at seek " << seek;

@@ -25,4 +25,10 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${ZIP}" --format=zip ${mtime
 if(failed)
     message(FATAL_ERROR "could not make ${ZIP}")
 endif()
+# The members' access and change times, which the writer takes from the
+# staged copies, made their modification time.
+execute_process(COMMAND perl ${CMAKE_CURRENT_LIST_DIR}/zip_times.pl "${ZIP}" RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "could not set the member times of ${ZIP} (perl, from Debian's perl-base, does it)")
+endif()
 file(REMOVE_RECURSE "${stage}")

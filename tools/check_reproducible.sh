@@ -30,7 +30,7 @@ for folder in first "the second build"; do
     builds+=($!)
 done
 for build in "${builds[@]}"; do
-    wait "$build" || { tail -20 "$work"/*.log; echo "check_reproducible.sh: a build failed"; exit 1; }
+    wait "$build" || { tail -n 20 "$work"/*.log; echo "check_reproducible.sh: a build failed"; exit 1; }
 done
 
 status=0

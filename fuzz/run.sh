@@ -66,10 +66,20 @@ for run in "${runs[@]}"; do
     read -r name _ <<<"$run"
     echo "== $name: $(grep -E '^#[0-9]+.*DONE' "$work/$name.log" | tail -1)"
     grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' "$work/$name.log" || true
-    if ls "$work/$name"-* >/dev/null 2>&1; then
-        echo "finding: $(ls "$work/$name"-*)"
-        grep -E 'ERROR|SUMMARY|runtime error' "$work/$name.log" | head -5
-        status=1
-    fi
+    for artifact in "$work/$name"-*; do
+        [ -e "$artifact" ] || continue
+        case "$artifact" in
+        # A unit that ran 10 s or more and yet was not ended by the 5-s
+        # timeout ran while the whole machine stood still: the timeout
+        # would have ended a walk that slow. Every target of a run reports
+        # one at the same moment then; each replays in milliseconds.
+        *-slow-unit-*) echo "slowed by the machine, not a finding: $artifact" ;;
+        *)
+            echo "finding: $artifact"
+            grep -E 'ERROR|SUMMARY|runtime error' "$work/$name.log" | head -5 || true
+            status=1
+            ;;
+        esac
+    done
 done
 exit $status

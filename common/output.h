@@ -65,7 +65,8 @@ void open_output_to(FILE* file, const char* parser);
 void write_block();
 
 // Hands on what is left. Output that cannot be written ends the program
-// there, as a block that cannot be written does (see print_output_failure).
+// there, with one line on standard error, as a block that cannot be written
+// does.
 void finish_output();
 
 // Bytes of a payload as they are, in as many blocks as they fill. On Windows

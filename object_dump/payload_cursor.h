@@ -4,9 +4,9 @@
 //
 // Bytes come from the stream through a window of `window_size` bytes (one
 // payload is open at a time, and its window is one block of static storage
-// whose pages come as bytes are read into them), never beyond the payload's declared size: fixed-size fields and
-// records are decoded inside the window, and a string is printed as it
-// streams through it. So memory stays flat whatever a size, a count or a
+// whose pages come as bytes are read into them), never beyond the payload's
+// declared size: fixed-size fields and records are decoded inside the
+// window, and a string is printed as it streams through it. So memory stays flat whatever a size, a count or a
 // string's length declares. (A vertex-map table's arrays, which lie apart,
 // have a reader of their own over this cursor: table_arrays.h.)
 //

@@ -112,13 +112,19 @@ mount_in() { # root
 }
 
 # Runs one command line in a root, as a login shell of `user` would, with
-# nothing on standard input and nothing of this environment.
+# nothing on standard input and nothing of this environment but the parallel
+# levels of builds and tests, where they are set, so that the check can be
+# held to fewer cores.
+parallel_levels=()
+for name in CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL; do
+    [ -z "${!name:-}" ] || parallel_levels+=("$name=${!name}")
+done
 run_in() { # root, user, home, command line
     local userspec=()
     [ "$2" = root ] || userspec=(--userspec="$2:$2")
     echo "== $2: $4"
     timeout 3600 chroot "${userspec[@]}" "$1" /usr/bin/env -i HOME="$3" USER="$2" LANG=C.UTF-8 \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${parallel_levels[@]}" \
         /bin/sh -c "cd \"\$HOME/src\" && $4" </dev/null
 }
 

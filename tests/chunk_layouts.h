@@ -184,7 +184,8 @@ inline const Field* group_end(const Field* group)
 inline bool leading_count(uint32_t id, size_t& offset, size_t& count_width)
 {
     offset = 0;
-    for (const Field* f = find(id).begin; f != find(id).end && width(f->type) > 0; ++f) {
+    const Fields fields = find(id);
+    for (const Field* f = fields.begin; f != fields.end && width(f->type) > 0; ++f) {
         if (f->counts) {
             count_width = width(f->type);
             return true;

@@ -71,6 +71,15 @@ inline void close_chunk(Bytes& out, size_t payload_at)
         out[payload_at - 4 + i] = static_cast<uint8_t>(size >> (8 * i));
 }
 
+// The 32-bit number at `at`.
+inline uint32_t le_value(const Bytes& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value |= uint32_t{bytes[at + i]} << (8 * i);
+    return value;
+}
+
 inline Bytes le(uint64_t value, int width)
 {
     Bytes out;

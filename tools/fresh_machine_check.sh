@@ -89,12 +89,15 @@ mount_in() { # root
 }
 
 # Runs one command line in a root, as a login shell of `user` would, with
-# nothing on standard input and nothing of this environment.
+# nothing on standard input and nothing of this environment but the job
+# counts for cmake --build and ctest, where they are set.
 run_in() { # root, user, home, command line
-    local userspec=()
+    local userspec=() jobs=()
     [ "$2" = root ] || userspec=(--userspec="$2:$2")
+    [ -z "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] || jobs+=(CMAKE_BUILD_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL")
+    [ -z "${CTEST_PARALLEL_LEVEL:-}" ] || jobs+=(CTEST_PARALLEL_LEVEL="$CTEST_PARALLEL_LEVEL")
     echo "== $2: $4"
-    timeout 3600 chroot "${userspec[@]}" "$1" /usr/bin/env -i HOME="$3" USER="$2" LANG=C.UTF-8 \
+    timeout 3600 chroot "${userspec[@]}" "$1" /usr/bin/env -i HOME="$3" USER="$2" LANG=C.UTF-8 "${jobs[@]}" \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         /bin/sh -c "cd \"\$HOME/src\" && $4" </dev/null
 }

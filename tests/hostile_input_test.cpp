@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -150,15 +151,13 @@ struct ManyRecords : layout::Values {
 
 // For each layout, its last string and its last records made as long as
 // `field`: the string without its zero byte, the records as many as fill
-// it (as many as a 16-bit count can say, at most).
-struct LongRow {
-    std::string name;
-    Bytes file;
-};
-
-std::vector<LongRow> long_field_rows(size_t field)
+// it (as many as a 16-bit count can say, at most). Each row's file is made
+// in place, in one buffer, and handed to `run` with the row's name.
+template <class Run>
+void for_each_long_field_row(size_t field, Run run)
 {
-    std::vector<LongRow> rows;
+    Bytes file;
+    file.reserve(field + 1024);
     for (const DecodedChunk& decoded : decoded_chunks) {
         const layout::Fields fields = layout::find(decoded.id);
         const layout::Field* string = nullptr;
@@ -173,10 +172,12 @@ std::vector<LongRow> long_field_rows(size_t field)
         std::snprintf(id, sizeof id, "0x%04X", static_cast<unsigned>(decoded.id));
         if (string) {
             layout::Values defaults;
-            Bytes payload;
-            layout::write_payload(decoded.id, defaults, payload, string);
-            payload.resize(payload.size() + field, 's');
-            rows.push_back({std::string(id) + ": " + string->name + " without its zero byte", chunk(decoded.id, payload)});
+            file.clear();
+            const size_t at = open_chunk(file, decoded.id);
+            layout::write_payload(decoded.id, defaults, file, string);
+            file.resize(file.size() + field, 's');
+            close_chunk(file, at);
+            run(std::string(id) + ": " + string->name + " without its zero byte", file);
         }
         if (counted) {
             Bytes one, two;
@@ -185,12 +186,13 @@ std::vector<LongRow> long_field_rows(size_t field)
             layout::write_payload(decoded.id, one_more, two);
             const uint64_t most = counted->type == layout::Type::i16 ? 0x7FFF : 0x7FFFFFFF;
             ManyRecords many(counted, std::min<uint64_t>(most, field / (two.size() - one.size())));
-            Bytes payload;
-            layout::write_payload(decoded.id, many, payload);
-            rows.push_back({std::string(id) + ": many " + counted->name, chunk(decoded.id, payload)});
+            file.clear();
+            const size_t at = open_chunk(file, decoded.id);
+            layout::write_payload(decoded.id, many, file);
+            close_chunk(file, at);
+            run(std::string(id) + ": many " + counted->name, file);
         }
     }
-    return rows;
 }
 
 // A field as long as the file makes it: a string prints as it streams in,
@@ -199,14 +201,14 @@ std::vector<LongRow> long_field_rows(size_t field)
 // or in the temporary file that a pipe's arrays are copied to.
 TEST(HostileInput, LongFieldsTakeNoMoreMemoryThanTheirLayoutNeeds)
 {
-    for (const LongRow& row : long_field_rows(32 << 20)) {
-        const std::string path = write_temp_file("long_field", row.file);
+    for_each_long_field_row(32 << 20, [](const std::string& name, const Bytes& file) {
+        const std::string path = write_temp_file("long_field", file);
         for (bool piped : {false, true}) {
             const long kib = peak_rss_kib(OBJECT_DUMP_EXE, path, piped);
-            EXPECT_GT(kib, 0) << row.name << (piped ? ", piped" : "");
-            EXPECT_LT(kib, 8 << 10) << row.name << (piped ? ", piped" : "");
+            EXPECT_GT(kib, 0) << name << (piped ? ", piped" : "");
+            EXPECT_LT(kib, 8 << 10) << name << (piped ? ", piped" : "");
         }
-    }
+    });
 }
 #endif
 

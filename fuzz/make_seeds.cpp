@@ -1,21 +1,13 @@
 // Writes the fuzzers' seed corpora from the test fixtures into the folder
-// named on the command line: make_seeds fuzz/corpus
+// named on the command line: make_seeds fuzz/corpus. A dump_chunk seed is a
+// chunk as a file holds it: the id, the declared size, the payload; one for
+// each decoded id, with its layout's defaults (tests/chunk_layouts.h).
 #include "chunk_layouts.h"
 #include "format_edge_values.h"
 #include "samples.h"
 
 #include <cstdio>
 #include <string>
-
-namespace {
-
-// One dump_chunk input: the chunk id, the declared size, the payload.
-Bytes chunk_input(uint32_t id, const Bytes& payload)
-{
-    return cat(u32(id), u32(static_cast<uint32_t>(payload.size())), payload);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,12 +32,11 @@ int main(int argc, char** argv)
               write_file(folder + "/model/sample", sample_model()) &&
               write_file(folder + "/model/damaged_list", chunk_sized(9, 20, member(0, chunk_sized(1, 9, zeros(3)))));
 
-    // One seed for each decoded id: its layout's default payload.
     for (const DecodedChunk& decoded : decoded_chunks)
         ok = ok && write_file(folder + "/chunk/" + std::to_string(decoded.id),
-                              chunk_input(decoded.id, layout::default_payload(decoded.id)));
+                              chunk(decoded.id, layout::default_payload(decoded.id)));
     // An id unknown to the decoder, among the mesh ids.
-    ok = ok && write_file(folder + "/chunk/unknown", chunk_input(0x1003, zeros(3)));
+    ok = ok && write_file(folder + "/chunk/unknown", chunk(0x1003, zeros(3)));
 
     // The format fuzzer's edge values, 8 bytes each.
     Bytes edges;

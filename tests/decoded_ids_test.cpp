@@ -1,8 +1,8 @@
 // Every place a decoded chunk id must stand, held to the one list of them,
-// decoded_chunks in common/chunk_ids.h; README.md's "Adding a chunk id" names
-// the places in order. Each failure names the file to edit. (The seed corpus
-// is checked by seed_corpus.cmake, the mutator's payloads by
-// chunk_tree_mutator_test.cpp.)
+// decoded_chunks in common/chunk_ids.h; docs/adding_a_chunk_id.md names the
+// places in order. Each failure names the file to edit. (The layouts are
+// checked by chunk_layouts_test.cpp, the seed corpus made from them by
+// seed_corpus.cmake, the mutator's payloads by chunk_tree_mutator_test.cpp.)
 #include "chunk_decoder.h"
 #include "decoded_list.h"
 #include "in_process.h"

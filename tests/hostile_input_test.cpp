@@ -201,7 +201,14 @@ void for_each_long_field_row(size_t field, Run run)
 // or in the temporary file that a pipe's arrays are copied to.
 TEST(HostileInput, LongFieldsTakeNoMoreMemoryThanTheirLayoutNeeds)
 {
-    for_each_long_field_row(32 << 20, [](const std::string& name, const Bytes& file) {
+    // Half again the bound is enough where every buffer is shrunk, and there
+    // the millions of lines of a record a line take the most time.
+#ifdef DUMPERS_SMALL_BUFFERS
+    constexpr size_t field = 12 << 20;
+#else
+    constexpr size_t field = 32 << 20;
+#endif
+    for_each_long_field_row(field, [](const std::string& name, const Bytes& file) {
         const std::string path = write_temp_file("long_field", file);
         for (bool piped : {false, true}) {
             const long kib = peak_rss_kib(OBJECT_DUMP_EXE, path, piped);

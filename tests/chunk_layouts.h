@@ -1,7 +1,7 @@
 // Every decoded chunk's layout, written down once, as data: its fields in
 // order with their types, which field counts which records, and a default
 // value for each field. Whatever writes a payload on purpose makes it from
-// here (layout_payload below): the fixtures' valid payloads, the fuzz seeds,
+// here (write_payload below): the fixtures' valid payloads, the fuzz seeds,
 // the mutator's new payloads and the counts it aims at, the hostile-count
 // and long-field rows, and the bench's large chunks. object_dump itself
 // reads each layout in its own hand-written case of dump_chunk

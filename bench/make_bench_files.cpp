@@ -9,8 +9,9 @@
 // 8 M at most, with a texture's uv values), string.header (a user data
 // header that claims 4 GiB) and small/ (2,000 object files of 1 to 200 KB,
 // 10 KB the median, whatever MIB is).
-#include "chunk_ids.h"
+#include "chunk_layouts.h"
 #include "decode_heavy.h"
+#include "fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,37 +23,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-void put_u32(Bytes& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void put_f32(Bytes& out, float v)
-{
-    uint32_t bits;
-    static_assert(sizeof bits == sizeof v, "");
-    std::memcpy(&bits, &v, sizeof bits);
-    put_u32(out, bits);
-}
-
-// A chunk header whose size is patched once its payload is written.
-size_t open_chunk(Bytes& out, uint32_t id)
-{
-    put_u32(out, id);
-    put_u32(out, 0);
-    return out.size();
-}
-
-void close_chunk(Bytes& out, size_t payload_at)
-{
-    uint32_t size = static_cast<uint32_t>(out.size() - payload_at);
-    for (int i = 0; i < 4; ++i)
-        out[payload_at - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
-}
 
 void opaque_chunk(Bytes& out, uint32_t id, size_t size)
 {
@@ -110,19 +80,19 @@ void write_skip_object(const std::string& path, size_t mib)
     const uint32_t member_size = 8 + (4 + 12 * verts) + 8 + (512 << 10) + 8 + (512 << 10) + 8 + (1 << 20);
     FILE* file = create(path);
     Bytes out;
-    put_u32(out, EOBJ_CHUNK_WRAPPER);
-    put_u32(out, 10 + 8 + members * (8 + member_size));
+    put_le(out, EOBJ_CHUNK_WRAPPER, 4);
+    put_le(out, 10 + 8 + members * (8 + member_size), 4);
     size_t version = open_chunk(out, EOBJ_CHUNK_VERSION);
     out.push_back(0x10);
     out.push_back(0);
     close_chunk(out, version);
-    put_u32(out, EOBJ_CHUNK_MESH_LIST);
-    put_u32(out, members * (8 + member_size));
+    put_le(out, EOBJ_CHUNK_MESH_LIST, 4);
+    put_le(out, members * (8 + member_size), 4);
     for (uint32_t m = 0; m < members; ++m) {
-        put_u32(out, m);
-        put_u32(out, member_size);
+        put_le(out, m, 4);
+        put_le(out, member_size, 4);
         size_t at = open_chunk(out, EMESH_CHUNK_VERTS);
-        put_u32(out, verts);
+        put_le(out, verts, 4);
         out.resize(out.size() + 12 * size_t{verts}, 0x3F);
         close_chunk(out, at);
         opaque_chunk(out, EMESH_CHUNK_OPTIONS, 512 << 10);
@@ -133,52 +103,71 @@ void write_skip_object(const std::string& path, size_t mib)
     std::fclose(file);
 }
 
+// The values of the decode-heavy mesh's chunks (decode_heavy.h), and of a
+// vertex-map table's: `tables` tables of `entries` entries each, their uv
+// pairs and values as a texture's (or zeros).
+struct BenchValues : layout::Values {
+    DecodeHeavy d{};
+    int32_t tables = 0;
+    int32_t entries = 0;
+    bool texture = true;
+    int32_t material = 0; // the surface material whose faces are written
+
+    static bool is(const layout::Field& f, const char* name) { return std::strcmp(f.name, name) == 0; }
+
+    uint64_t records(const layout::Field& f) override
+    {
+        const int32_t n = is(f, "faces") ? d.faces : is(f, "materials") ? d.materials
+                        : is(f, "facets") ? d.facets_per_material : is(f, "tables") ? tables : entries;
+        return static_cast<uint64_t>(n);
+    }
+    double number(const layout::Field& f, uint64_t index) override
+    {
+        const int32_t i = static_cast<int32_t>(index);
+        if (f.name[0] == 'v' && f.name[1] == 'e') // vertex0..2
+            return face_word(i, 2 * (f.name[6] - '0'));
+        if (f.name[0] == 'm' && f.name[1] == 'a') // map0..2
+            return face_word(i, 2 * (f.name[3] - '0') + 1);
+        if (is(f, "face"))
+            return facet_index(material, i);
+        if (is(f, "tmap"))
+            return i;
+        if (is(f, "u"))
+            return texture ? uv_first(i) : 0;
+        if (is(f, "v"))
+            return texture ? uv_second(i) : 0;
+        if (is(f, "unk0"))
+            return texture ? vmap_value(i) : 0;
+        return 0;
+    }
+    void string(const layout::Field&, uint64_t index, Bytes& out) override
+    {
+        material = static_cast<int32_t>(index);
+        put_string(out, ("material_" + std::to_string(index)).c_str());
+    }
+};
+
+// One chunk of `id` with the payload `values` give its layout.
+void put_chunk(Bytes& out, uint32_t id, layout::Values& values)
+{
+    const size_t at = open_chunk(out, id);
+    layout::write_payload(id, values, out);
+    close_chunk(out, at);
+}
+
 void write_decode_object(const std::string& path, int32_t scale)
 {
-    const DecodeHeavy d = decode_heavy(scale);
+    BenchValues values;
+    values.d = decode_heavy(scale);
+    values.tables = 2;
+    values.entries = values.d.vmap_entries;
     FILE* file = create(path);
     Bytes out;
     size_t list = open_chunk(out, EOBJ_CHUNK_MESH_LIST);
     size_t member = open_chunk(out, 0);
-
-    size_t faces = open_chunk(out, EMESH_CHUNK_FACES);
-    put_u32(out, static_cast<uint32_t>(d.faces));
-    for (int32_t i = 0; i < d.faces; ++i)
-        for (int w = 0; w < 6; ++w)
-            put_u32(out, static_cast<uint32_t>(face_word(i, w)));
-    close_chunk(out, faces);
-
-    size_t sface = open_chunk(out, EMESH_CHUNK_SFACE);
-    out.push_back(static_cast<uint8_t>(d.materials));
-    out.push_back(static_cast<uint8_t>(d.materials >> 8));
-    for (int32_t m = 0; m < d.materials; ++m) {
-        for (char c : std::string("material_") + std::to_string(m))
-            out.push_back(static_cast<uint8_t>(c));
-        out.push_back(0);
-        put_u32(out, static_cast<uint32_t>(d.facets_per_material));
-        for (int32_t j = 0; j < d.facets_per_material; ++j)
-            put_u32(out, static_cast<uint32_t>(facet_index(m, j)));
-    }
-    close_chunk(out, sface);
-
-    size_t vmaps = open_chunk(out, EMESH_CHUNK_VMAPS_2);
-    put_u32(out, 2);
-    for (int t = 0; t < 2; ++t) {
-        out.resize(out.size() + 8, 0);
-        out.push_back(0);                  // unk
-        out.push_back(static_cast<uint8_t>(t)); // tmap
-        out.push_back(0);
-        put_u32(out, static_cast<uint32_t>(d.vmap_entries));
-        for (int32_t i = 0; i < d.vmap_entries; ++i) {
-            put_f32(out, uv_first(i));
-            put_f32(out, uv_second(i));
-        }
-        for (int32_t i = 0; i < d.vmap_entries; ++i)
-            put_u32(out, static_cast<uint32_t>(vmap_value(i)));
-        if (t > 0)
-            out.resize(out.size() + 4 * static_cast<size_t>(d.vmap_entries), 0);
-    }
-    close_chunk(out, vmaps);
+    put_chunk(out, EMESH_CHUNK_FACES, values);
+    put_chunk(out, EMESH_CHUNK_SFACE, values);
+    put_chunk(out, EMESH_CHUNK_VMAPS_2, values);
     close_chunk(out, member);
     close_chunk(out, list);
     flush(file, out);
@@ -192,14 +181,14 @@ void write_sparse_object(const std::string& path)
     FILE* file = create(path);
     Bytes out;
     for (int i = 0; i < 2; ++i) {
-        put_u32(out, 0x1234);
-        put_u32(out, 0xC0000000u);
+        put_le(out, 0x1234, 4);
+        put_le(out, 0xC0000000u, 4);
         flush(file, out);
         if (fseeko(file, static_cast<off_t>(0xC0000000u), SEEK_CUR) != 0)
             std::exit(1);
     }
-    put_u32(out, EOBJ_CHUNK_VERSION);
-    put_u32(out, 2);
+    put_le(out, EOBJ_CHUNK_VERSION, 4);
+    put_le(out, 2, 4);
     out.push_back(1);
     out.push_back(0);
     flush(file, out);
@@ -225,13 +214,11 @@ void write_long_fields(const std::string& folder, size_t mib)
     close_chunk(out, at);
     write_whole(folder + "/string.object", out);
 
-    const uint32_t entries = static_cast<uint32_t>(field / 12);
-    at = open_chunk(out, EMESH_CHUNK_VMAPS_2);
-    put_u32(out, 1);
-    out.resize(out.size() + 11, 0);
-    put_u32(out, entries);
-    out.resize(out.size() + 12 * size_t{entries}, 0);
-    close_chunk(out, at);
+    BenchValues zeros;
+    zeros.tables = 1;
+    zeros.entries = static_cast<int32_t>(field / 12);
+    zeros.texture = false;
+    put_chunk(out, EMESH_CHUNK_VMAPS_2, zeros);
     write_whole(folder + "/table.object", out);
 }
 
@@ -239,19 +226,11 @@ void write_long_fields(const std::string& folder, size_t mib)
 // at most) whose uv pairs are spread as a texture's are: the table's dump.
 void write_vmap_object(const std::string& path, size_t mib)
 {
-    const int32_t entries = static_cast<int32_t>((std::min<size_t>(mib, 1024) << 20) / 128);
+    BenchValues table;
+    table.tables = 1;
+    table.entries = static_cast<int32_t>((std::min<size_t>(mib, 1024) << 20) / 128);
     Bytes out;
-    size_t at = open_chunk(out, EMESH_CHUNK_VMAPS_2);
-    put_u32(out, 1);
-    out.resize(out.size() + 11, 0);
-    put_u32(out, static_cast<uint32_t>(entries));
-    for (int32_t i = 0; i < entries; ++i) {
-        put_f32(out, uv_first(i));
-        put_f32(out, uv_second(i));
-    }
-    for (int32_t i = 0; i < entries; ++i)
-        put_u32(out, static_cast<uint32_t>(vmap_value(i)));
-    close_chunk(out, at);
+    put_chunk(out, EMESH_CHUNK_VMAPS_2, table);
     write_whole(path, out);
 }
 
@@ -260,14 +239,9 @@ void write_vmap_object(const std::string& path, size_t mib)
 void write_string_header(const std::string& path)
 {
     Bytes out;
-    put_u32(out, EOBJ_CHUNK_USERDATA);
-    put_u32(out, 0xFFFFFFFFu);
+    put_le(out, EOBJ_CHUNK_USERDATA, 4);
+    put_le(out, 0xFFFFFFFFu, 4);
     write_whole(path, out);
-}
-
-void put_string(Bytes& out, const char* text)
-{
-    out.insert(out.end(), text, text + std::strlen(text) + 1);
 }
 
 // An object file as a modeller writes one: the object's chunks, then one
@@ -283,14 +257,14 @@ Bytes small_object(uint32_t verts)
     out.push_back(0);
     close_chunk(out, at);
     at = open_chunk(out, EOBJ_CHUNK_FLAGS);
-    put_u32(out, 0);
+    put_le(out, 0, 4);
     close_chunk(out, at);
     at = open_chunk(out, EOBJ_CHUNK_SURFACES_2);
-    put_u32(out, 1);
+    put_le(out, 1, 4);
     for (const char* text : {"stone", "default", "def_shaders\\def_vertex", "default", "tex\\stone", ""})
         put_string(out, text);
     for (uint32_t field : {0u, 1u, 0u})
-        put_u32(out, field);
+        put_le(out, field, 4);
     close_chunk(out, at);
     at = open_chunk(out, EOBJ_CHUNK_USERDATA);
     put_string(out, "made by make_bench_files");
@@ -310,49 +284,49 @@ Bytes small_object(uint32_t verts)
         put_f32(out, bound);
     close_chunk(out, at);
     at = open_chunk(out, EMESH_CHUNK_VERTS);
-    put_u32(out, verts);
+    put_le(out, verts, 4);
     for (uint32_t i = 0; i < 3 * verts; ++i)
         put_f32(out, static_cast<float>(i % 97) / 97.0f);
     close_chunk(out, at);
     at = open_chunk(out, EMESH_CHUNK_FACES);
-    put_u32(out, faces);
+    put_le(out, faces, 4);
     for (uint32_t i = 0; i < faces; ++i)
         for (uint32_t corner = 0; corner < 3; ++corner) {
-            put_u32(out, (i / 2 + corner) % verts); // vertex
-            put_u32(out, (i / 2 + corner) % verts); // its uv map entry
+            put_le(out, (i / 2 + corner) % verts, 4); // vertex
+            put_le(out, (i / 2 + corner) % verts, 4); // its uv map entry
         }
     close_chunk(out, at);
     at = open_chunk(out, EMESH_CHUNK_VMREFS);
-    put_u32(out, 1);
+    put_le(out, 1, 4);
     out.push_back(1);
-    put_u32(out, 0);
-    put_u32(out, 0);
+    put_le(out, 0, 4);
+    put_le(out, 0, 4);
     close_chunk(out, at);
     at = open_chunk(out, EMESH_CHUNK_SFACE);
     out.push_back(1);
     out.push_back(0);
     put_string(out, "stone");
-    put_u32(out, faces);
+    put_le(out, faces, 4);
     for (uint32_t i = 0; i < faces; ++i)
-        put_u32(out, i);
+        put_le(out, i, 4);
     close_chunk(out, at);
     at = open_chunk(out, EMESH_CHUNK_VMAPS_2);
-    put_u32(out, 1);
+    put_le(out, 1, 4);
     out.resize(out.size() + 8, 0);
     out.push_back(0);
     out.push_back(0);
     out.push_back(0);
-    put_u32(out, verts);
+    put_le(out, verts, 4);
     for (uint32_t i = 0; i < verts; ++i) {
         put_f32(out, uv_first(static_cast<int32_t>(i)));
         put_f32(out, uv_second(static_cast<int32_t>(i)));
     }
     for (uint32_t i = 0; i < verts; ++i)
-        put_u32(out, i);
+        put_le(out, i, 4);
     close_chunk(out, at);
     at = open_chunk(out, EMESH_CHUNK_SG);
     for (uint32_t i = 0; i < faces; ++i)
-        put_u32(out, 0);
+        put_le(out, 0, 4);
     close_chunk(out, at);
     close_chunk(out, member);
     close_chunk(out, list);

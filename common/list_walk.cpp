@@ -5,7 +5,7 @@
 namespace {
 
 // The place of a problem, as "%08llX" shows it.
-Hex place(uint64_t offset)
+Hex list_walk_place(uint64_t offset)
 {
     return hex(offset, 8);
 }
@@ -25,13 +25,13 @@ bool walk_member(ChunkStream& in, WalkState& walk, const ChunkHeader& member, In
         const uint64_t chunk_at = in.offset;
         ChunkHeader chunk;
         if (!read_header(in, chunk)) {
-            print_line(walk.parser, " parser: file ends inside member ", member.id, " at offset 0x", place(in.offset), ".");
+            print_line(walk.parser, " parser: file ends inside member ", member.id, " at offset 0x", list_walk_place(in.offset), ".");
             return false;
         }
         print_inner_header(chunk);
         if (runs_past(chunk, member_remaining)) {
             print_line(walk.parser, " parser: chunk 0x", hex(chunk.id, 8), " runs past the end of member ", member.id,
-                       " at offset 0x", place(chunk_at), ".");
+                       " at offset 0x", list_walk_place(chunk_at), ".");
             return false;
         }
         handle_inner(chunk, in);
@@ -47,7 +47,7 @@ bool read_chunk_size(ChunkStream& in, const WalkState& walk, uint64_t chunk_at, 
 {
     if (read_u32(in, size))
         return true;
-    print_line(walk.parser, " parser: file ends inside the header of the chunk at offset 0x", place(chunk_at), ".");
+    print_line(walk.parser, " parser: file ends inside the header of the chunk at offset 0x", list_walk_place(chunk_at), ".");
     return false;
 }
 
@@ -70,7 +70,7 @@ bool walk_list(ChunkStream& in, WalkState& walk, uint32_t list_id, InnerChunkFn 
         print_member_header(member);
         if (runs_past(member, list_remaining)) {
             print_line(walk.parser, " parser: member ", member.id, " runs past the end of its ", walk.list_name,
-                       " at offset 0x", place(member_at), ".");
+                       " at offset 0x", list_walk_place(member_at), ".");
             return false;
         }
         list_remaining -= 8 + member.size;
@@ -82,7 +82,7 @@ bool walk_list(ChunkStream& in, WalkState& walk, uint32_t list_id, InnerChunkFn 
     // Whether a member header, a skipped member or the last chunk of a walked
     // member ran into the end of the file, the list is cut short.
     if (in.ended) {
-        print_line(walk.parser, " parser: file ends inside the ", walk.list_name, " at offset 0x", place(in.offset), ".");
+        print_line(walk.parser, " parser: file ends inside the ", walk.list_name, " at offset 0x", list_walk_place(in.offset), ".");
         return false;
     }
     return true;

@@ -2,9 +2,11 @@
 
 #include "buffer_sizes.h"
 #include "chunk_ids.h"
+#include "chunk_layouts.h"
 #include "little_endian.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -66,17 +68,6 @@ Tree& tree(int which)
         t.arena.reserve(size_t{4} << 20);
     }
     return t;
-}
-
-void put_u32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void put_string(std::vector<uint8_t>& out, const char* text)
-{
-    out.insert(out.end(), text, text + std::strlen(text) + 1);
 }
 
 void add(Tree& t, Kind kind, uint8_t depth, uint32_t id, const uint8_t* bytes, size_t length)
@@ -275,98 +266,62 @@ uint32_t template_count(Random& random)
     return one_in(random, 4) ? many[below(random, std::size(many))] : below(random, 4);
 }
 
-// A small payload that fits the layout of `id`, counts and all.
+// The values of a new payload of a decoded id's layout (tests/chunk_layouts.h):
+// each number its default or drawn at random, the first count a few or many,
+// a count inside a record mostly fewer, a string now and then empty, and one
+// of the lengths a bytes field admits for the whole chunk.
+class TemplateValues : public layout::Values {
+public:
+    explicit TemplateValues(Random& random) : random_(random), length_(below(random, 3)) {}
+
+    uint64_t records(const layout::Field&) override
+    {
+        const bool first = first_;
+        first_ = false;
+        return first || !one_in(random_, 2) ? template_count(random_) : below(random_, 3);
+    }
+    double number(const layout::Field& field, uint64_t) override
+    {
+        if (one_in(random_, 2))
+            return field.value;
+        const uint32_t bits = static_cast<uint32_t>(random_());
+        switch (field.type) {
+        case layout::Type::i8:
+            return static_cast<int8_t>(bits);
+        case layout::Type::u8:
+            return static_cast<uint8_t>(bits);
+        case layout::Type::i16:
+            return static_cast<int16_t>(bits);
+        case layout::Type::i32:
+            return static_cast<int32_t>(bits);
+        case layout::Type::f32: {
+            float value;
+            std::memcpy(&value, &bits, sizeof value);
+            return value;
+        }
+        default:
+            return bits;
+        }
+    }
+    void string(const layout::Field& field, uint64_t, std::vector<uint8_t>& out) override
+    {
+        put_string(out, one_in(random_, 4) ? "" : field.text);
+    }
+    uint32_t bytes_size(const layout::Field& field) override { return field.size[length_ % field.sizes]; }
+
+private:
+    Random& random_;
+    uint32_t length_;
+    bool first_ = true;
+};
+
+// A small payload that fits the layout of `id`, counts and all; a few random
+// bytes for an id without one.
 void template_payload(uint32_t id, Random& random, std::vector<uint8_t>& out)
 {
-    const uint32_t n = template_count(random);
-    switch (id) {
-    case EOBJ_CHUNK_VERSION:
-    case EMESH_CHUNK_VERSION:
-        put_u32(out, random() & 0xFFFF);
-        out.resize(out.size() - 2);
-        break;
-    case EOBJ_CHUNK_FLAGS:
-        put_u32(out, static_cast<uint32_t>(random()));
-        break;
-    case EOBJ_CHUNK_LOD_REF:
-    case EMESH_CHUNK_FLAGS:
-        out.push_back(static_cast<uint8_t>(random()));
-        break;
-    case EOBJ_CHUNK_SURFACES_2:
-        put_u32(out, std::min(n, 16u)); // a material takes some 40 bytes
-        for (uint32_t m = 0; m < std::min(n, 16u); ++m) {
-            for (const char* text : {"wood", "default", "shader", "game", "tex\\wood", ""})
-                put_string(out, text);
-            for (int word = 0; word < 3; ++word)
-                put_u32(out, static_cast<uint32_t>(random()));
-        }
-        break;
-    case EOBJ_CHUNK_USERDATA:
-    case EMESH_CHUNK_MESHNAME:
-        put_string(out, n == 0 ? "" : "user text");
-        break;
-    case EOBJ_CHUNK_REVISION:
-        put_string(out, "alice");
-        put_u32(out, 1);
-        put_u32(out, 2);
-        put_string(out, "bob");
-        put_u32(out, 3);
-        break;
-    case EMESH_CHUNK_BBOX:
-        for (int word = 0; word < 6; ++word)
-            put_u32(out, static_cast<uint32_t>(random()));
-        break;
-    case EMESH_CHUNK_VERTS:
-        put_u32(out, n);
-        out.resize(out.size() + 12 * n + below(random, 2) * below(random, 5), 0x3F);
-        break;
-    case EMESH_CHUNK_FACES:
-        put_u32(out, n);
-        for (uint32_t word = 0; word < 6 * n; ++word)
-            put_u32(out, below(random, 100));
-        break;
-    case EMESH_CHUNK_VMREFS: {
-        static constexpr uint32_t entry_sizes[] = {9, 17, 25};
-        const uint32_t entry = entry_sizes[below(random, 3)];
-        put_u32(out, n);
-        out.resize(out.size() + entry * n, static_cast<uint8_t>(random()));
-        if (entry == 17)
-            out.resize(out.size() + below(random, 17), 0); // a remainder the 17-byte rule admits
-        else if (entry == 25 && n > 0)
-            out.resize(out.size() + below(random, n), 0);
-        break;
-    }
-    case EMESH_CHUNK_SFACE:
-        put_u32(out, n);
-        out.resize(out.size() - 2);
-        for (uint32_t m = 0; m < n; ++m) {
-            put_string(out, "m");
-            const uint32_t facets = one_in(random, 2) ? below(random, 3) : template_count(random);
-            put_u32(out, facets);
-            for (uint32_t f = 0; f < facets; ++f)
-                put_u32(out, below(random, 50));
-        }
-        break;
-    case EMESH_CHUNK_VMAPS_2:
-        put_u32(out, n);
-        for (uint32_t table = 0; table < n; ++table) {
-            const uint32_t cnt = one_in(random, 2) ? below(random, 3) : template_count(random);
-            out.resize(out.size() + 8, 0xCC);
-            out.push_back(static_cast<uint8_t>(random()));
-            out.push_back(static_cast<uint8_t>(table));
-            out.push_back(0);
-            put_u32(out, cnt);
-            for (uint32_t word = 0; word < 3 * cnt + (table > 0 ? cnt : 0); ++word)
-                put_u32(out, static_cast<uint32_t>(random()));
-        }
-        break;
-    case EMESH_CHUNK_SG:
-        out.resize(out.size() + 4 * n + below(random, 4), 0);
-        break;
-    default:
+    TemplateValues values(random);
+    if (!layout::write_payload(id, values, out))
         out.resize(out.size() + below(random, 6), static_cast<uint8_t>(random()));
-        break;
-    }
 }
 
 Node new_chunk(Tree& t, uint8_t depth, uint32_t id, Random& random)
@@ -411,26 +366,27 @@ bool pick(const Tree& t, Random& random, Wanted wanted, size_t& chosen)
 
 bool is_chunk(const Node& n) { return n.kind == Kind::chunk; }
 
-// The counts a layout opens with, at their offset and width: where a mutation
-// reaches the records they announce.
+// The count a layout opens with, at its offset and width: where a mutation
+// reaches the records it announces. Found in the layouts once per id.
 bool count_field(uint32_t id, size_t& offset, size_t& width)
 {
-    switch (id) {
-    case EOBJ_CHUNK_SURFACES_2:
-    case EMESH_CHUNK_VERTS:
-    case EMESH_CHUNK_FACES:
-    case EMESH_CHUNK_VMREFS:
-    case EMESH_CHUNK_VMAPS_2:
-        offset = 0;
-        width = 4;
-        return true;
-    case EMESH_CHUNK_SFACE:
-        offset = 0;
-        width = 2;
-        return true;
-    default:
-        return false;
-    }
+    struct Count {
+        bool found;
+        size_t offset, width;
+    };
+    static const auto counts = [] {
+        std::array<Count, std::size(decoded_chunks)> found{};
+        for (size_t i = 0; i < found.size(); ++i)
+            found[i].found = layout::leading_count(decoded_chunks[i].id, found[i].offset, found[i].width);
+        return found;
+    }();
+    for (size_t i = 0; i < counts.size(); ++i)
+        if (decoded_chunks[i].id == id && counts[i].found) {
+            offset = counts[i].offset;
+            width = counts[i].width;
+            return true;
+        }
+    return false;
 }
 
 uint32_t interesting_count(Random& random, uint32_t now)

@@ -40,19 +40,19 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
     switch (static_cast<uint32_t>(id)) {
     case EOBJ_CHUNK_VERSION: {
         int16_t version;
-        if (take(p, version))
+        if (payload_take(p, version))
             print_line(" * 0x0900 EOBJ_CHUNK_VERSION = ", version);
         break;
     }
     case EOBJ_CHUNK_FLAGS: {
         int32_t flags;
-        if (take(p, flags))
+        if (payload_take(p, flags))
             print_line(" * 0x0903 EOBJ_CHUNK_FLAGS = ", flags);
         break;
     }
     case EOBJ_CHUNK_SURFACES_2: {
         int32_t materials;
-        if (!take(p, materials))
+        if (!payload_take(p, materials))
             break;
         print_line(" + 0x0907 EOBJ_CHUNK_SURFACES_2 - materials: ", materials);
         for (int32_t i = 0; i < materials && another_record(p); ++i) {
@@ -64,11 +64,11 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
             print_string_field(p, "txt_path: ");
             print_string_field(p, "unk: ");
             uint32_t flags, unk0, unk1;
-            if (take(p, flags))
+            if (payload_take(p, flags))
                 print_line("flags: 0x", hex(flags, 8));
-            if (take(p, unk0))
+            if (payload_take(p, unk0))
                 print_line("unk0: 0x", hex(unk0, 8));
-            if (take(p, unk1))
+            if (payload_take(p, unk1))
                 print_line("unk1: 0x", hex(unk1, 8));
         }
         break;
@@ -84,23 +84,23 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
         print_line(" + 0x0922 EOBJ_CHUNK_REVISION");
         print_string_field(p, "creator: ");
         uint32_t time;
-        if (take(p, time))
+        if (payload_take(p, time))
             print_line("time: 0x", hex(time, 8));
-        pass(p, 4); // not shown
+        payload_pass(p, 4); // not shown
         print_string_field(p, "last_creator: ");
-        if (take(p, time))
+        if (payload_take(p, time))
             print_line("time: 0x", hex(time, 8));
         break;
     }
     case EOBJ_CHUNK_LOD_REF: {
         int8_t lod_ref;
-        if (take(p, lod_ref))
+        if (payload_take(p, lod_ref))
             print_line(" * 0x0925 EOBJ_CHUNK_LOD_REF = ", lod_ref);
         break;
     }
     case EMESH_CHUNK_VERSION: {
         int16_t version;
-        if (take(p, version))
+        if (payload_take(p, version))
             print_line(" + 0x1000 EMESH_CHUNK_VERSION = ", version);
         break;
     }
@@ -109,23 +109,23 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
         break;
     case EMESH_CHUNK_FLAGS: {
         int8_t flags;
-        if (take(p, flags))
+        if (payload_take(p, flags))
             print_line(" + 0x1002 EMESH_CHUNK_FLAGS = ", flags);
         break;
     }
     case EMESH_CHUNK_BBOX: {
         BoundingBox box;
-        if (take(p, box))
+        if (payload_take(p, box))
             print_line(" + 0x1004 EMESH_CHUNK_BBOX = (", box.first[0], ",", box.first[1], ",", box.first[2], "),(",
                        box.second[0], ",", box.second[1], ",", box.second[2], ")");
         break;
     }
     case EMESH_CHUNK_VERTS: {
         int32_t verts;
-        if (!take(p, verts))
+        if (!payload_take(p, verts))
             break;
         print_line(" + 0x1005 EMESH_CHUNK_VERTS: verts=", verts);
-        pass(p, 12 * records(verts)); // the vertex records are not decoded
+        payload_pass(p, 12 * records(verts)); // the vertex records are not decoded
         uint64_t trailing;
         if (pass_trailing_bytes(p, trailing) && trailing > 0)
             print_line("chunk is reduced !!!!!!!!");
@@ -133,21 +133,21 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
     }
     case EMESH_CHUNK_FACES: {
         int32_t faces;
-        if (!take(p, faces))
+        if (!payload_take(p, faces))
             break;
         print_line(" + 0x1006 EMESH_CHUNK_FACES: faces=", faces);
         FaceRecord face;
-        for (int32_t i = 0; i < faces && take(p, face); ++i)
+        for (int32_t i = 0; i < faces && payload_take(p, face); ++i)
             print_line(int_5(i), " f ", face.corner[0].first, "/", face.corner[1].first, "/", face.corner[2].first,
                        " (", face.corner[0].second, "/", face.corner[1].second, "/", face.corner[2].second, ")");
         break;
     }
     case EMESH_CHUNK_VMREFS: {
         int32_t uvmaps;
-        if (!take(p, uvmaps))
+        if (!payload_take(p, uvmaps))
             break;
         print_line(" + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=", uvmaps);
-        const size_t entry_size = vmref_entry_size(uvmaps, left(p));
+        const size_t entry_size = vmref_entry_size(uvmaps, payload_left(p));
         if (entry_size == 0) {
             // Declined: the count goes back with the rest, for the walker to skip.
             if (give_back(p))
@@ -155,7 +155,7 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
             break; // a stream that cannot go back passes over the payload here
         }
         VMRefEntry entry;
-        for (int32_t i = 0; i < uvmaps && take(p, entry, entry_size); ++i)
+        for (int32_t i = 0; i < uvmaps && payload_take(p, entry, entry_size); ++i)
             print_line(int_5(i), " tmap ", entry.tmap, " ind ", entry.ind);
         if (entry_size == 17) {
             uint64_t reduced;
@@ -166,18 +166,18 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
     }
     case EMESH_CHUNK_SFACE: {
         int16_t materials;
-        if (!take(p, materials))
+        if (!payload_take(p, materials))
             break;
         print_line(" + 0x1009 EMESH_CHUNK_SFACE: materials=", materials);
         for (int32_t i = 0; i < materials && another_record(p); ++i) {
             print_line("material - ", i, " of ", materials);
             print_string_field(p, "name: ");
             int32_t facets;
-            if (!take(p, facets))
+            if (!payload_take(p, facets))
                 break;
             print_line("facets: ", facets);
             int32_t face;
-            for (int32_t j = 0; j < facets && take(p, face); ++j)
+            for (int32_t j = 0; j < facets && payload_take(p, face); ++j)
                 print_line("ind ", j, " face ", face);
         }
         break;
@@ -187,13 +187,13 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
         break;
     case EMESH_CHUNK_VMAPS_2: {
         int32_t tables;
-        if (!take(p, tables))
+        if (!payload_take(p, tables))
             break;
         print_line(" + 0x1012 EMESH_CHUNK_VMAPS_2: tables=", tables);
         TableArrays arrays; // one table's at a time
         for (int32_t t = 0; t < tables && another_record(p); ++t) {
             VMapTableHeader header;
-            if (!take(p, header))
+            if (!payload_take(p, header))
                 break;
             print_line(" tmap ", header.tmap, " of ", tables, ", cnt = ", header.cnt, ", unk = ", header.unk);
             if (open_arrays(p, records(header.cnt), arrays)) {
@@ -203,7 +203,7 @@ int dump_chunk(int32_t id, int32_t size, ChunkStream& in)
                 close_arrays(arrays);
             }
             if (t > 0)
-                pass(p, 4 * records(header.cnt)); // every table after the first has a third array, not shown
+                payload_pass(p, 4 * records(header.cnt)); // every table after the first has a third array, not shown
         }
         break;
     }

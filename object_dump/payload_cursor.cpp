@@ -12,19 +12,19 @@ uint8_t window[window_size];
 
 } // namespace
 
-size_t buffered(const Payload& p)
+size_t payload_buffered(const Payload& p)
 {
     return p.end - p.pos;
 }
 
 // The undecoded bytes move to the window's front and the rest of it fills
 // from the stream, with no more than the payload still holds.
-bool fill(Payload& p, size_t n)
+bool payload_fill(Payload& p, size_t n)
 {
-    if (buffered(p) >= n)
+    if (payload_buffered(p) >= n)
         return true;
     if (p.pos != 0) {
-        std::memmove(p.window, p.window + p.pos, buffered(p));
+        std::memmove(p.window, p.window + p.pos, payload_buffered(p));
         p.end -= p.pos;
         p.pos = 0;
     }
@@ -41,7 +41,7 @@ bool fill(Payload& p, size_t n)
 
 size_t take_into(Payload& p, uint8_t* out, size_t n)
 {
-    const size_t from_window = std::min(n, buffered(p));
+    const size_t from_window = std::min(n, payload_buffered(p));
     std::memcpy(out, p.window + p.pos, from_window);
     p.pos += from_window;
     const size_t got = read_bytes(*p.in, out + from_window, n - from_window);
@@ -61,14 +61,14 @@ Payload open_payload(ChunkStream& in, uint32_t size)
     return Payload{&in, in.offset, size, 0, window, 0, 0, false};
 }
 
-uint64_t left(const Payload& p)
+uint64_t payload_left(const Payload& p)
 {
-    return uint64_t{p.size} - p.pulled + buffered(p);
+    return uint64_t{p.size} - p.pulled + payload_buffered(p);
 }
 
 bool another_record(Payload& p)
 {
-    if (p.ran_out || left(p) == 0) {
+    if (p.ran_out || payload_left(p) == 0) {
         p.ran_out = true;
         return false;
     }
@@ -77,7 +77,7 @@ bool another_record(Payload& p)
 
 const uint8_t* refill_and_take(Payload& p, size_t n)
 {
-    if (p.ran_out || n > max_record || n > left(p) || !fill(p, n)) {
+    if (p.ran_out || n > max_record || n > payload_left(p) || !payload_fill(p, n)) {
         p.ran_out = true;
         return nullptr;
     }
@@ -86,13 +86,13 @@ const uint8_t* refill_and_take(Payload& p, size_t n)
     return bytes;
 }
 
-void pass(Payload& p, uint64_t n)
+void payload_pass(Payload& p, uint64_t n)
 {
-    if (p.ran_out || n > left(p)) {
+    if (p.ran_out || n > payload_left(p)) {
         p.ran_out = true;
-        n = left(p);
+        n = payload_left(p);
     }
-    const size_t from_window = static_cast<size_t>(std::min<uint64_t>(n, buffered(p)));
+    const size_t from_window = static_cast<size_t>(std::min<uint64_t>(n, payload_buffered(p)));
     p.pos += from_window;
     const uint64_t from_stream = n - from_window;
     const uint64_t got = skip(*p.in, from_stream);
@@ -105,21 +105,21 @@ bool pass_trailing_bytes(Payload& p, uint64_t& trailing)
 {
     if (p.ran_out)
         return false;
-    trailing = left(p);
-    pass(p, trailing);
+    trailing = payload_left(p);
+    payload_pass(p, trailing);
     return !p.ran_out;
 }
 
 void print_string_field(Payload& p, const char* label)
 {
-    if (p.ran_out || !fill(p, 1)) {
+    if (p.ran_out || !payload_fill(p, 1)) {
         p.ran_out = true; // not one byte of the string is there
         return;
     }
     print_fields(Text(label));
     while (true) {
         const char* from = reinterpret_cast<const char*>(p.window + p.pos);
-        const size_t available = buffered(p);
+        const size_t available = payload_buffered(p);
         const void* zero = std::memchr(from, 0, available);
         const size_t run = zero ? static_cast<size_t>(static_cast<const char*>(zero) - from) : available;
         print_payload_text(from, run);
@@ -128,7 +128,7 @@ void print_string_field(Payload& p, const char* label)
             p.pos += 1;
             break;
         }
-        if (!fill(p, 1)) {
+        if (!payload_fill(p, 1)) {
             p.ran_out = true; // the string is what there is up to the end
             break;
         }

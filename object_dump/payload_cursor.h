@@ -15,7 +15,7 @@
 //
 //     Payload p = open_payload(in, 4);   // nothing read yet
 //     int32_t flags;
-//     if (take(p, flags))                // 2 of 4 bytes arrive: false, and
+//     if (payload_take(p, flags))                // 2 of 4 bytes arrive: false, and
 //         print_line(...);               // the payload is now run out
 //     skip_to_payload_end(p);            // nothing left to pass: the file ended
 //     report_short_payload(p, id);       // "OBJ parser: payload of chunk
@@ -48,7 +48,7 @@ struct Payload {
 Payload open_payload(ChunkStream& in, uint32_t size);
 
 // Declared payload bytes that no field has taken yet.
-uint64_t left(const Payload& p);
+uint64_t payload_left(const Payload& p);
 
 // Asked before each variable-length record of a count: true when the
 // payload still holds a byte of it; otherwise the record is missing, and the
@@ -72,7 +72,7 @@ inline const uint8_t* take_bytes(Payload& p, size_t n)
 }
 
 template <class T>
-bool take(Payload& p, T& value)
+bool payload_take(Payload& p, T& value)
 {
     const uint8_t* bytes = take_bytes(p, sizeof(T));
     if (!bytes)
@@ -82,7 +82,7 @@ bool take(Payload& p, T& value)
 }
 
 // Goes past `n` bytes that are not decoded, without keeping them.
-void pass(Payload& p, uint64_t n);
+void payload_pass(Payload& p, uint64_t n);
 
 // Goes past the bytes that follow the last field a layout names, and tells
 // how many really followed: true, with their number (0 or more) in
@@ -111,11 +111,11 @@ bool give_back(Payload& p);
 // takes a payload's bytes otherwise than in order.
 
 // Pulled bytes not yet decoded.
-size_t buffered(const Payload& p);
+size_t payload_buffered(const Payload& p);
 
 // Makes at least `n` (at most `window_size`) undecoded bytes stand at
 // window[pos], unless the payload or the file ends first; false then.
-bool fill(Payload& p, size_t n);
+bool payload_fill(Payload& p, size_t n);
 
 // Takes `n` bytes in order, from the window, then from the stream, into
 // `out`; returns how many arrived.

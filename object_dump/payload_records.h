@@ -1,6 +1,6 @@
 // The fixed-size records of the object file's payloads, each read whole by
 // one reader that names its fields in layout order: a case takes a record
-// with take(p, record) and prints its fields by name.
+// with payload_take(p, record) and prints its fields by name.
 //
 // A field's type picks how it prints (common/output.h): int32_t, and
 // anything narrower, as "%d"; uint32_t as "%u"; float as "%f". The layouts
@@ -40,7 +40,7 @@ struct BoundingBox {
     float second[3];
 };
 
-inline bool take(Payload& p, BoundingBox& box)
+inline bool payload_take(Payload& p, BoundingBox& box)
 {
     RecordBytes r;
     if (!take_record(p, 24, r))
@@ -62,7 +62,7 @@ struct FaceRecord {
     FaceCorner corner[3];
 };
 
-inline bool take(Payload& p, FaceRecord& face)
+inline bool payload_take(Payload& p, FaceRecord& face)
 {
     RecordBytes r;
     if (!take_record(p, 24, r))
@@ -81,7 +81,7 @@ struct VMRefEntry {
     int32_t ind;
 };
 
-inline bool take(Payload& p, VMRefEntry& entry, size_t size)
+inline bool payload_take(Payload& p, VMRefEntry& entry, size_t size)
 {
     RecordBytes r;
     if (!take_record(p, size, r))
@@ -99,7 +99,7 @@ struct VMapTableHeader {
     int32_t cnt;
 };
 
-inline bool take(Payload& p, VMapTableHeader& header)
+inline bool payload_take(Payload& p, VMapTableHeader& header)
 {
     RecordBytes r;
     if (!take_record(p, 15, r))

@@ -55,7 +55,7 @@ bool spool_arrays(Payload& p, uint64_t n, TableArrays& t)
         return true;
     }
     t.spool.reset();
-    pass(p, n - copied);
+    payload_pass(p, n - copied);
     if (!p.ran_out)
         say_not_kept(t, t.entries);
     return false;
@@ -74,14 +74,14 @@ bool open_arrays(Payload& p, uint64_t entries, TableArrays& t)
     t.run = 0;
     t.next = 0;
     t.first_pair = 0;
-    t.arrays_at = p.in->offset - buffered(p);
+    t.arrays_at = p.in->offset - payload_buffered(p);
     t.cut = false;
-    if (p.ran_out || n > left(p)) {
+    if (p.ran_out || n > payload_left(p)) {
         p.ran_out = true;
         return false;
     }
     if (n <= window_size) {
-        if (!fill(p, static_cast<size_t>(n))) {
+        if (!payload_fill(p, static_cast<size_t>(n))) {
             p.ran_out = true;
             return false;
         }
@@ -101,7 +101,7 @@ bool open_arrays(Payload& p, uint64_t entries, TableArrays& t)
     // passed over in order, to the file's end, as a cut payload is.
     uint8_t last;
     if (read_at(*p.in, t.arrays_at + n - 1, &last, 1) != 1) {
-        pass(p, n);
+        payload_pass(p, n);
         return false;
     }
     t.source = p.in;
@@ -148,6 +148,6 @@ void close_arrays(TableArrays& t)
     // their start, up to wherever the file now ends.
     seek_to(*p.in, t.first_pair);
     resume_at(p, t.first_pair - p.start);
-    pass(p, 12 * t.entries);
+    payload_pass(p, 12 * t.entries);
     p.ran_out = true;
 }

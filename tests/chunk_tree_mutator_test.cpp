@@ -121,8 +121,8 @@ TEST(ChunkTreeMutator, MutatedFilesHaveTheirSizesFilledIn)
     EXPECT_GT(filled_in, broken_on_purpose);
 }
 
-// Every decoded id gets a payload that its case decodes whole; without one of
-// its own, a new chunk of the id gets a few random bytes and seldom decodes.
+// Every decoded id gets a payload that its case decodes whole, whatever
+// values the mutator draws for its layout's fields.
 TEST(ChunkTreeMutator, MakesAPayloadThatDecodesWholeForEveryDecodedId)
 {
     for (const DecodedChunk& decoded : decoded_chunks) {
@@ -131,9 +131,10 @@ TEST(ChunkTreeMutator, MakesAPayloadThatDecodesWholeForEveryDecodedId)
             chunk_template(decoded.id, seed, payload);
             const std::string dump = walk_in_process(walk_object_file, chunk(decoded.id, payload));
             ASSERT_EQ(dump.find("OBJ parser:"), std::string::npos)
-                << "fuzz/chunk_tree_mutator.cpp: template_payload's payload for chunk 0x" << std::hex << std::uppercase
-                << std::setw(4) << std::setfill('0') << decoded.id << " (seed " << std::dec << seed << ") does not decode whole; give the id a case there that fits its "
-                << "layout, as EOBJ_CHUNK_FLAGS has:\n" << dump;
+                << "tests/chunk_layouts.h: the mutator's payload for chunk 0x" << std::hex << std::uppercase
+                << std::setw(4) << std::setfill('0') << decoded.id << " (seed " << std::dec << seed
+                << ") does not decode whole: its layout there, or its case in object_dump/chunk_decoder.cpp, is "
+                << "wrong:\n" << dump;
         }
     }
 }

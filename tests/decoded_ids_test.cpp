@@ -1,9 +1,10 @@
 // Every place a decoded chunk id must stand, held to the one list of them,
-// decoded_chunks in common/chunk_ids.h; README.md's "Adding a chunk id" names
-// the places in order. Each failure names the file to edit. (The seed corpus
-// is checked by seed_corpus.cmake, the mutator's payloads by
-// chunk_tree_mutator_test.cpp.)
+// decoded_chunks in common/chunk_ids.h; docs/adding_a_chunk_id.md names the
+// places in order. Each failure names the file to edit. (The layouts are
+// checked by chunk_layouts_test.cpp, the seed corpus made from them by
+// seed_corpus.cmake, the mutator's payloads by chunk_tree_mutator_test.cpp.)
 #include "chunk_decoder.h"
+#include "decoded_list.h"
 #include "in_process.h"
 #include "memory_input.h"
 #include "object_walk.h"
@@ -76,7 +77,8 @@ TEST(DecodedIds, EachHasAWholeOutputRow)
 }
 
 // The sample object holds a chunk of every decoded id, so that its dump in
-// examples/ shows every decoded line.
+// examples/ shows every decoded line (examples_test.cpp holds examples/ to
+// the sample).
 TEST(DecodedIds, TheSampleObjectHoldsEach)
 {
     const std::string dump = walk_in_process(walk_object_file, sample_object());
@@ -84,8 +86,7 @@ TEST(DecodedIds, TheSampleObjectHoldsEach)
         char header[24];
         std::snprintf(header, sizeof header, "#:0x%08X,", static_cast<unsigned>(decoded.id));
         EXPECT_NE(dump.find(header), std::string::npos)
-            << "tests/samples.h: the sample object holds no chunk " << hex4(decoded.id)
-            << "; add one, then regenerate examples/ with build/default/tests/make_examples examples";
+            << "tests/samples.h: the sample object holds no chunk " << hex4(decoded.id);
     }
 }
 
@@ -100,27 +101,16 @@ std::string folded(const std::string& text)
     return out;
 }
 
-std::string listed(bool mesh)
-{
-    std::vector<std::string> words;
-    for (const DecodedChunk& decoded : decoded_chunks)
-        if (is_mesh_chunk(decoded.id) == mesh)
-            words.push_back(decoded.holds);
-    std::string list;
-    for (size_t i = 0; i < words.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
-    return list;
-}
-
 // README.md, the man page and the package description list what object_dump
 // decodes in the words of decoded_chunks, object ids first, then mesh ids.
 TEST(DecodedIds, TheDocumentsListEach)
 {
-    const std::string list = "the object's " + listed(false) + ", and each mesh's " + listed(true);
+    const std::string list = decoded_list();
     for (const char* document : {"README.md", "man/object_dump.1.in", "CMakeLists.txt"})
         EXPECT_NE(folded(read_source(document)).find(list), std::string::npos)
             << document << ": its list of what object_dump decodes must read, wrapped as you like:\n"
-            << list << "\n(the words are those of decoded_chunks in common/chunk_ids.h)";
+            << list << "\n(the words are those of decoded_chunks in common/chunk_ids.h); tools/regenerate.sh "
+            << "writes it there";
 }
 
 // README.md's example dump shows lines of examples/sample.object.txt, in

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 
@@ -27,6 +29,33 @@ inline std::string replaced(std::string text, const std::string& mark, const std
     for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size()))
         text.replace(at, mark.size(), by);
     return text;
+}
+
+// One top-level chunk of a row, and the lines its payload prints.
+struct Decoded {
+    Bytes chunk;
+    std::string lines;
+};
+
+// A row of whole top-level chunks, whose header lines and full-size line the
+// fixture writes from the chunks' own sizes. In a chunk's lines, "{end}"
+// stands for where its payload ends, as "0x%08X".
+inline DumpCase decoded_row(std::string name, std::initializer_list<Decoded> chunks)
+{
+    DumpCase row{std::move(name), {}, {}};
+    for (const Decoded& decoded : chunks) {
+        append(row.file, decoded.chunk);
+        const uint32_t id = le_value(decoded.chunk, 0), size = le_value(decoded.chunk, 4);
+        char header[64], end[16];
+        std::snprintf(header, sizeof header, "Chunk #:0x%08X, size is 0x%08X (%u)\n", id, size, size);
+        std::snprintf(end, sizeof end, "0x%08X", static_cast<unsigned>(row.file.size()));
+        row.expected += header + replaced(decoded.lines, "{end}", end);
+    }
+    char full[64];
+    std::snprintf(full, sizeof full, "Full size is 0x%08X (%u)\n", static_cast<unsigned>(row.file.size()),
+                  static_cast<unsigned>(row.file.size()));
+    row.expected += full;
+    return row;
 }
 
 // object_dump on the row's file prints its banner, then exactly `expected`,

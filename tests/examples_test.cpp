@@ -11,9 +11,9 @@
 namespace {
 
 const char rebuild_samples[] = "examples/ is not what tests/samples.h builds: regenerate it with "
-                               "build/default/tests/make_examples examples, and review its diff";
+                               "tools/regenerate.sh, and review its diff";
 const char reprint_dumps[] = "the programs no longer print examples/*.txt: where that is meant, regenerate them with "
-                             "build/default/tests/make_examples examples, and review their diff";
+                             "tools/regenerate.sh, and review their diff";
 
 Bytes read_file(const std::string& path)
 {

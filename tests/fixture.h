@@ -1,6 +1,11 @@
-// Chunk files built from readable pieces: chunk(EOBJ_CHUNK_VERSION, i16(-1)),
-// mesh_list(member(0, chunk(...))). Sizes are filled in from the contents;
-// the *_sized forms state a size of their own, for damaged files.
+// The one kit that makes chunk bytes, for the tests, the fuzz tools and the
+// bench. Files are built from readable pieces: chunk(EOBJ_CHUNK_VERSION,
+// i16(-1)), mesh_list(member(0, chunk(...))). Sizes are filled in from the
+// contents; the *_sized forms state a size of their own, for damaged files.
+// Underneath, the put_* forms append to a buffer that is already there, for
+// a writer that must not allocate (the fuzz mutator) or one whose file is too
+// large to build from pieces (the bench): open_chunk and close_chunk fill in a
+// size once its payload is written.
 #pragma once
 
 #include "chunk_ids.h"
@@ -31,11 +36,54 @@ Bytes cat(const Parts&... parts)
     return out;
 }
 
+inline void put_le(Bytes& out, uint64_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+inline void put_f32(Bytes& out, float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    put_le(out, bits, 4);
+}
+
+// A string with its zero byte.
+inline void put_string(Bytes& out, const char* text)
+{
+    out.insert(out.end(), text, text + std::strlen(text) + 1);
+}
+
+// A chunk header whose size close_chunk fills in once the payload that
+// follows it is written; returns where the payload starts.
+inline size_t open_chunk(Bytes& out, uint32_t id)
+{
+    put_le(out, id, 4);
+    put_le(out, 0, 4);
+    return out.size();
+}
+
+inline void close_chunk(Bytes& out, size_t payload_at)
+{
+    const uint64_t size = out.size() - payload_at;
+    for (size_t i = 0; i < 4; ++i)
+        out[payload_at - 4 + i] = static_cast<uint8_t>(size >> (8 * i));
+}
+
+// The 32-bit number at `at`.
+inline uint32_t le_value(const Bytes& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value |= uint32_t{bytes[at + i]} << (8 * i);
+    return value;
+}
+
 inline Bytes le(uint64_t value, int width)
 {
     Bytes out;
-    for (int i = 0; i < width; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    put_le(out, value, width);
     return out;
 }
 
@@ -46,9 +94,9 @@ inline Bytes u32(uint32_t v) { return le(v, 4); }
 inline Bytes i32(int32_t v) { return le(static_cast<uint32_t>(v), 4); }
 inline Bytes f32(float v)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return u32(bits);
+    Bytes out;
+    put_f32(out, v);
+    return out;
 }
 // A string with its zero byte.
 inline Bytes str(const std::string& s)

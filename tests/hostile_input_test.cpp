@@ -1,5 +1,6 @@
 // Files made to hurt: sizes and counts that claim gigabytes, files cut at
 // every byte, and output that cannot be written.
+#include "chunk_layouts.h"
 #include "in_process.h"
 #include "model_walk.h"
 #include "object_walk.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -18,16 +20,31 @@ namespace {
 constexpr uint32_t huge_size = 0xFFFFFFFFu;
 constexpr int32_t huge_count = 0x7FFFFFFF;
 
-// Every counted chunk, each claiming 0x7FFFFFFF records in a payload of a few
-// bytes.
+// Values that claim the most records their count's width can, for one
+// record each.
+struct HostileCounts : layout::Values {
+    uint64_t records(const layout::Field&) override { return 1; }
+    int64_t count(const layout::Field& f, uint64_t) override
+    {
+        return f.type == layout::Type::i16 ? 0x7FFF : huge_count;
+    }
+};
+
+// Every counted chunk of the layouts, each claiming 0x7FFFFFFF records (or
+// 0x7FFF, in a 16-bit count) in a payload of a few bytes.
 Bytes counted_chunks()
 {
-    return cat(chunk(EOBJ_CHUNK_SURFACES_2, i32(huge_count), str("n"), str("e")),
-               chunk(EMESH_CHUNK_VERTS, i32(huge_count), zeros(12)),
-               chunk(EMESH_CHUNK_FACES, i32(huge_count), zeros(24)),
-               chunk(EMESH_CHUNK_VMREFS, i32(huge_count), zeros(9)),
-               chunk(EMESH_CHUNK_SFACE, i16(0x7FFF), str("m"), i32(huge_count), i32(1)),
-               chunk(EMESH_CHUNK_VMAPS_2, i32(huge_count), zeros(8), i8(0), i16(0), i32(huge_count), zeros(12)));
+    Bytes chunks;
+    for (const DecodedChunk& decoded : decoded_chunks) {
+        size_t offset, width;
+        if (!layout::leading_count(decoded.id, offset, width))
+            continue;
+        HostileCounts hostile;
+        Bytes payload;
+        layout::write_payload(decoded.id, hostile, payload);
+        append(chunks, chunk(decoded.id, payload));
+    }
+    return chunks;
 }
 
 Bytes one_kib(Bytes file)
@@ -123,35 +140,82 @@ TEST(HostileInput, EveryCutPrintsAPrefixOfTheWholeFilesHeadersThenTheFullSize)
 }
 
 #if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) && !defined(DUMPERS_EMULATED)
-// A field as long as the file makes it: a string prints as it streams in, in
-// the memory of a short one; so does a vertex-map table, whose entries need
-// both of its arrays, each read from its own place in the file, or in the
-// temporary file that a pipe's arrays are copied to.
-TEST(HostileInput, LongFieldsTakeNoMoreMemoryThanTheirLayoutNeeds)
+// The default values, but `longest` (a count, or records that no field
+// counts) announces `many` records.
+struct ManyRecords : layout::Values {
+    const layout::Field* longest;
+    uint64_t many;
+    ManyRecords(const layout::Field* field, uint64_t n) : longest(field), many(n) {}
+    uint64_t records(const layout::Field& f) override { return &f == longest ? many : layout::Values::records(f); }
+};
+
+// For each layout, its last string and its last records made as long as
+// `field`: the string without its zero byte, the records as many as fill
+// it (as many as a 16-bit count can say, at most). Each row's file is made
+// in place, in one buffer, and handed to `run` with the row's name.
+template <class Run>
+void for_each_long_field_row(size_t field, Run run)
 {
-    constexpr size_t field = 32 << 20;
-    constexpr int32_t entries = field / 12;
-    struct Row {
-        const char* name;
-        Bytes file;
-        long most_kib;
-    };
-    const Row rows[] = {
-        {"user data without its zero byte", chunk(EOBJ_CHUNK_USERDATA, Bytes(field, 'u')), 8 << 10},
-        {"surface name without its zero byte", chunk(EMESH_CHUNK_SFACE, i16(1), Bytes(field, 's')), 8 << 10},
-        {"material name and a long unk", chunk(EOBJ_CHUNK_SURFACES_2, i32(1), str("m"), str(""), str(""), str(""), str(""),
-                                               Bytes(field, 'k')), 8 << 10},
-        {"vertex-map table", chunk(EMESH_CHUNK_VMAPS_2, i32(1), zeros(11), i32(entries), zeros(12 * size_t{entries})),
-         8 << 10},
-    };
-    for (const Row& row : rows) {
-        const std::string path = write_temp_file("long_field", row.file);
-        for (bool piped : {false, true}) {
-            const long kib = peak_rss_kib(OBJECT_DUMP_EXE, path, piped);
-            EXPECT_GT(kib, 0) << row.name << (piped ? ", piped" : "");
-            EXPECT_LT(kib, row.most_kib) << row.name << (piped ? ", piped" : "");
+    Bytes file;
+    file.reserve(field + 1024);
+    for (const DecodedChunk& decoded : decoded_chunks) {
+        const layout::Fields fields = layout::find(decoded.id);
+        const layout::Field* string = nullptr;
+        const layout::Field* counted = nullptr;
+        for (const layout::Field* f = fields.begin; f != fields.end; ++f) {
+            if (f->type == layout::Type::string)
+                string = f;
+            if (f->counts || (f->type == layout::Type::records && !f->count))
+                counted = f;
+        }
+        char id[8];
+        std::snprintf(id, sizeof id, "0x%04X", static_cast<unsigned>(decoded.id));
+        if (string) {
+            layout::Values defaults;
+            file.clear();
+            const size_t at = open_chunk(file, decoded.id);
+            layout::write_payload(decoded.id, defaults, file, string);
+            file.resize(file.size() + field, 's');
+            close_chunk(file, at);
+            run(std::string(id) + ": " + string->name + " without its zero byte", file);
+        }
+        if (counted) {
+            Bytes one, two;
+            ManyRecords one_more(counted, 2), just_one(counted, 1);
+            layout::write_payload(decoded.id, just_one, one);
+            layout::write_payload(decoded.id, one_more, two);
+            const uint64_t most = counted->type == layout::Type::i16 ? 0x7FFF : 0x7FFFFFFF;
+            ManyRecords many(counted, std::min<uint64_t>(most, field / (two.size() - one.size())));
+            file.clear();
+            const size_t at = open_chunk(file, decoded.id);
+            layout::write_payload(decoded.id, many, file);
+            close_chunk(file, at);
+            run(std::string(id) + ": many " + counted->name, file);
         }
     }
+}
+
+// A field as long as the file makes it: a string prints as it streams in,
+// in the memory of a short one; records are decoded from a window, a
+// vertex-map table's entries each from its two arrays' places in the file,
+// or in the temporary file that a pipe's arrays are copied to.
+TEST(HostileInput, LongFieldsTakeNoMoreMemoryThanTheirLayoutNeeds)
+{
+    // Half again the bound is enough where every buffer is shrunk, and there
+    // the millions of lines of a record a line take the most time.
+#ifdef DUMPERS_SMALL_BUFFERS
+    constexpr size_t field = 12 << 20;
+#else
+    constexpr size_t field = 32 << 20;
+#endif
+    for_each_long_field_row(field, [](const std::string& name, const Bytes& file) {
+        const std::string path = write_temp_file("long_field", file);
+        for (bool piped : {false, true}) {
+            const long kib = peak_rss_kib(OBJECT_DUMP_EXE, path, piped);
+            EXPECT_GT(kib, 0) << name << (piped ? ", piped" : "");
+            EXPECT_LT(kib, 8 << 10) << name << (piped ? ", piped" : "");
+        }
+    });
 }
 #endif
 

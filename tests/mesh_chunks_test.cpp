@@ -24,72 +24,54 @@ Bytes vmap_header(int8_t unk, int16_t tmap, int32_t cnt)
 }
 
 const DumpCase geometry_cases[] = {
-    {"mesh_version_widens_with_its_sign",
-     cat(chunk(EMESH_CHUNK_VERSION, raw({1, 0})), chunk(EMESH_CHUNK_VERSION, raw({0xFF, 0xFF})),
-         chunk(EMESH_CHUNK_VERSION, raw({0, 0x80}))),
-     "Chunk #:0x00001000, size is 0x00000002 (2)\n"
-     " + 0x1000 EMESH_CHUNK_VERSION = 1\n"
-     "Chunk #:0x00001000, size is 0x00000002 (2)\n"
-     " + 0x1000 EMESH_CHUNK_VERSION = -1\n"
-     "Chunk #:0x00001000, size is 0x00000002 (2)\n"
-     " + 0x1000 EMESH_CHUNK_VERSION = -32768\n"
-     "Full size is 0x0000001E (30)\n"},
-    {"mesh_flags_widen_with_their_sign",
-     cat(chunk(EMESH_CHUNK_FLAGS, raw({3})), chunk(EMESH_CHUNK_FLAGS, raw({0x80})), chunk(EMESH_CHUNK_FLAGS, raw({0xFF}))),
-     "Chunk #:0x00001002, size is 0x00000001 (1)\n"
-     " + 0x1002 EMESH_CHUNK_FLAGS = 3\n"
-     "Chunk #:0x00001002, size is 0x00000001 (1)\n"
-     " + 0x1002 EMESH_CHUNK_FLAGS = -128\n"
-     "Chunk #:0x00001002, size is 0x00000001 (1)\n"
-     " + 0x1002 EMESH_CHUNK_FLAGS = -1\n"
-     "Full size is 0x0000001B (27)\n"},
-    {"names_end_at_their_first_zero_byte",
-     cat(chunk(EMESH_CHUNK_MESHNAME, str("abc")), chunk(EMESH_CHUNK_MESHNAME, str("")), chunk(EMESH_CHUNK_MESHNAME, str("ab"), str("cd"))),
-     "Chunk #:0x00001001, size is 0x00000004 (4)\n"
-     " + 0x1001 EMESH_CHUNK_MESHNAME = abc\n"
-     "Chunk #:0x00001001, size is 0x00000001 (1)\n"
-     " + 0x1001 EMESH_CHUNK_MESHNAME = \n"
-     "Chunk #:0x00001001, size is 0x00000006 (6)\n"
-     " + 0x1001 EMESH_CHUNK_MESHNAME = ab\n"
-     "Full size is 0x00000023 (35)\n"},
-    {"bounding_box_in_stored_order",
-     chunk(EMESH_CHUNK_BBOX, f32(-1), f32(-2), f32(-3), f32(1), f32(2), f32(3.25f)),
-     "Chunk #:0x00001004, size is 0x00000018 (24)\n"
-     " + 0x1004 EMESH_CHUNK_BBOX = (-1.000000,-2.000000,-3.000000),(1.000000,2.000000,3.250000)\n"
-     "Full size is 0x00000020 (32)\n"},
-    {"bounding_box_specials_print_as_glibc_prints_them",
-     chunk(EMESH_CHUNK_BBOX, u32(0xFFC00000u), u32(0x7FC00000u), u32(0x7F800000u), u32(0xFF800000u), u32(0x80000000u),
-           f32(1e30f)),
-     "Chunk #:0x00001004, size is 0x00000018 (24)\n"
-     " + 0x1004 EMESH_CHUNK_BBOX = (-nan,nan,inf),(-inf,-0.000000,1000000015047466219876688855040.000000)\n"
-     "Full size is 0x00000020 (32)\n"},
-    {"vertex_lists_their_count_fills",
-     cat(chunk(EMESH_CHUNK_VERTS, i32(2), zeros(24)), chunk(EMESH_CHUNK_VERTS, i32(0))),
-     "Chunk #:0x00001005, size is 0x0000001C (28)\n"
-     " + 0x1005 EMESH_CHUNK_VERTS: verts=2\n"
-     "Chunk #:0x00001005, size is 0x00000004 (4)\n"
-     " + 0x1005 EMESH_CHUNK_VERTS: verts=0\n"
-     "Full size is 0x00000030 (48)\n"},
-    {"vertex_lists_with_bytes_after_their_records_are_reduced",
-     cat(chunk(EMESH_CHUNK_VERTS, i32(2), zeros(28)), chunk(EMESH_CHUNK_VERTS, i32(0), zeros(12))),
-     "Chunk #:0x00001005, size is 0x00000020 (32)\n"
-     " + 0x1005 EMESH_CHUNK_VERTS: verts=2\n"
-     "chunk is reduced !!!!!!!!\n"
-     "Chunk #:0x00001005, size is 0x00000010 (16)\n"
-     " + 0x1005 EMESH_CHUNK_VERTS: verts=0\n"
-     "chunk is reduced !!!!!!!!\n"
-     "Full size is 0x00000040 (64)\n"},
-    {"faces_print_first_values_then_second_values",
-     cat(chunk(EMESH_CHUNK_FACES, i32(0)),
-         chunk(EMESH_CHUNK_FACES, i32(2), i32(0), i32(10), i32(1), i32(11), i32(2), i32(12),
-               u32(0xFFFFFFFFu), i32(-2), i32(7), i32(8), i32(9), i32(2147483647))),
-     "Chunk #:0x00001006, size is 0x00000004 (4)\n"
-     " + 0x1006 EMESH_CHUNK_FACES: faces=0\n"
-     "Chunk #:0x00001006, size is 0x00000034 (52)\n"
-     " + 0x1006 EMESH_CHUNK_FACES: faces=2\n"
-     "00000 f 0/1/2 (10/11/12)\n"
-     "00001 f -1/7/9 (-2/8/2147483647)\n"
-     "Full size is 0x00000048 (72)\n"},
+    decoded_row("mesh_version_widens_with_its_sign",
+                {{chunk(EMESH_CHUNK_VERSION, raw({1, 0})),
+                  " + 0x1000 EMESH_CHUNK_VERSION = 1\n"},
+                 {chunk(EMESH_CHUNK_VERSION, raw({0xFF, 0xFF})),
+                  " + 0x1000 EMESH_CHUNK_VERSION = -1\n"},
+                 {chunk(EMESH_CHUNK_VERSION, raw({0, 0x80})),
+                  " + 0x1000 EMESH_CHUNK_VERSION = -32768\n"}}),
+    decoded_row("mesh_flags_widen_with_their_sign",
+                {{chunk(EMESH_CHUNK_FLAGS, raw({3})),
+                  " + 0x1002 EMESH_CHUNK_FLAGS = 3\n"},
+                 {chunk(EMESH_CHUNK_FLAGS, raw({0x80})),
+                  " + 0x1002 EMESH_CHUNK_FLAGS = -128\n"},
+                 {chunk(EMESH_CHUNK_FLAGS, raw({0xFF})),
+                  " + 0x1002 EMESH_CHUNK_FLAGS = -1\n"}}),
+    decoded_row("names_end_at_their_first_zero_byte",
+                {{chunk(EMESH_CHUNK_MESHNAME, str("abc")),
+                  " + 0x1001 EMESH_CHUNK_MESHNAME = abc\n"},
+                 {chunk(EMESH_CHUNK_MESHNAME, str("")),
+                  " + 0x1001 EMESH_CHUNK_MESHNAME = \n"},
+                 {chunk(EMESH_CHUNK_MESHNAME, str("ab"), str("cd")),
+                  " + 0x1001 EMESH_CHUNK_MESHNAME = ab\n"}}),
+    decoded_row("bounding_box_in_stored_order",
+                {{chunk(EMESH_CHUNK_BBOX, f32(-1), f32(-2), f32(-3), f32(1), f32(2), f32(3.25f)),
+                  " + 0x1004 EMESH_CHUNK_BBOX = (-1.000000,-2.000000,-3.000000),(1.000000,2.000000,3.250000)\n"}}),
+    decoded_row("bounding_box_specials_print_as_glibc_prints_them",
+                {{chunk(EMESH_CHUNK_BBOX, u32(0xFFC00000u), u32(0x7FC00000u), u32(0x7F800000u), u32(0xFF800000u), u32(0x80000000u),
+                        f32(1e30f)),
+                  " + 0x1004 EMESH_CHUNK_BBOX = (-nan,nan,inf),(-inf,-0.000000,1000000015047466219876688855040.000000)\n"}}),
+    decoded_row("vertex_lists_their_count_fills",
+                {{chunk(EMESH_CHUNK_VERTS, i32(2), zeros(24)),
+                  " + 0x1005 EMESH_CHUNK_VERTS: verts=2\n"},
+                 {chunk(EMESH_CHUNK_VERTS, i32(0)),
+                  " + 0x1005 EMESH_CHUNK_VERTS: verts=0\n"}}),
+    decoded_row("vertex_lists_with_bytes_after_their_records_are_reduced",
+                {{chunk(EMESH_CHUNK_VERTS, i32(2), zeros(28)),
+                  " + 0x1005 EMESH_CHUNK_VERTS: verts=2\n"
+                  "chunk is reduced !!!!!!!!\n"},
+                 {chunk(EMESH_CHUNK_VERTS, i32(0), zeros(12)),
+                  " + 0x1005 EMESH_CHUNK_VERTS: verts=0\n"
+                  "chunk is reduced !!!!!!!!\n"}}),
+    decoded_row("faces_print_first_values_then_second_values",
+                {{chunk(EMESH_CHUNK_FACES, i32(0)),
+                  " + 0x1006 EMESH_CHUNK_FACES: faces=0\n"},
+                 {chunk(EMESH_CHUNK_FACES, i32(2), i32(0), i32(10), i32(1), i32(11), i32(2), i32(12),
+               u32(0xFFFFFFFFu), i32(-2), i32(7), i32(8), i32(9), i32(2147483647)),
+                  " + 0x1006 EMESH_CHUNK_FACES: faces=2\n"
+                  "00000 f 0/1/2 (10/11/12)\n"
+                  "00001 f -1/7/9 (-2/8/2147483647)\n"}}),
     {"mesh_chunks_inside_a_member",
      mesh_list(member(0, chunk(EMESH_CHUNK_MESHNAME, str("m")), chunk(EMESH_CHUNK_VERTS, i32(1), zeros(12)))),
      "Chunk #:0x00000910, size is 0x0000002A (42)\n"
@@ -102,222 +84,176 @@ const DumpCase geometry_cases[] = {
 };
 
 const DumpCase bad_geometry_cases[] = {
-    {"fixed_fields_shorter_or_longer_than_their_payload",
-     cat(chunk(EMESH_CHUNK_VERSION, raw({1})), chunk(EMESH_CHUNK_FLAGS), chunk(EMESH_CHUNK_BBOX, zeros(20)), chunk(EMESH_CHUNK_VERSION, raw({2, 0, 9})),
-         chunk(EMESH_CHUNK_BBOX, zeros(26))),
-     "Chunk #:0x00001000, size is 0x00000001 (1)\n"
-     "OBJ parser: payload of chunk 0x1000 ends inside a field at offset 0x00000009.\n"
-     "Chunk #:0x00001002, size is 0x00000000 (0)\n"
-     "OBJ parser: payload of chunk 0x1002 ends inside a field at offset 0x00000011.\n"
-     "Chunk #:0x00001004, size is 0x00000014 (20)\n"
-     "OBJ parser: payload of chunk 0x1004 ends inside a field at offset 0x0000002D.\n"
-     "Chunk #:0x00001000, size is 0x00000003 (3)\n"
-     " + 0x1000 EMESH_CHUNK_VERSION = 2\n"
-     "Chunk #:0x00001004, size is 0x0000001A (26)\n"
-     " + 0x1004 EMESH_CHUNK_BBOX = (0.000000,0.000000,0.000000),(0.000000,0.000000,0.000000)\n"
-     "Full size is 0x0000005A (90)\n"},
-    {"name_without_zero_byte_or_empty",
-     cat(chunk(EMESH_CHUNK_MESHNAME, text("abc")), chunk(EMESH_CHUNK_MESHNAME)),
-     "Chunk #:0x00001001, size is 0x00000003 (3)\n"
-     " + 0x1001 EMESH_CHUNK_MESHNAME = abc\n"
-     "OBJ parser: payload of chunk 0x1001 ends inside a field at offset 0x0000000B.\n"
-     "Chunk #:0x00001001, size is 0x00000000 (0)\n"
-     "OBJ parser: payload of chunk 0x1001 ends inside a field at offset 0x00000013.\n"
-     "Full size is 0x00000013 (19)\n"},
-    {"vertex_payload_shorter_than_its_count",
-     chunk(EMESH_CHUNK_VERTS, i32(5), zeros(12)),
-     "Chunk #:0x00001005, size is 0x00000010 (16)\n"
-     " + 0x1005 EMESH_CHUNK_VERTS: verts=5\n"
-     "OBJ parser: payload of chunk 0x1005 ends inside a field at offset 0x00000018.\n"
-     "Full size is 0x00000018 (24)\n"},
-    {"vertex_count_negative_counts_as_0",
-     cat(chunk(EMESH_CHUNK_VERTS, i32(-1)), chunk(EMESH_CHUNK_VERTS, i32(-1), zeros(4))),
-     "Chunk #:0x00001005, size is 0x00000004 (4)\n"
-     " + 0x1005 EMESH_CHUNK_VERTS: verts=-1\n"
-     "Chunk #:0x00001005, size is 0x00000008 (8)\n"
-     " + 0x1005 EMESH_CHUNK_VERTS: verts=-1\n"
-     "chunk is reduced !!!!!!!!\n"
-     "Full size is 0x0000001C (28)\n"},
-    {"face_payload_not_the_size_of_its_count",
-     cat(chunk(EMESH_CHUNK_FACES, i32(1), zeros(24), raw({1, 2, 3})), chunk(EMESH_CHUNK_FACES, i32(3), zeros(24), zeros(5)),
-         chunk(EMESH_CHUNK_FACES, i32(-4), zeros(24)), chunk(EMESH_CHUNK_FACES, i32(0x7FFFFFFF), zeros(12))),
-     "Chunk #:0x00001006, size is 0x0000001F (31)\n"
-     " + 0x1006 EMESH_CHUNK_FACES: faces=1\n"
-     "00000 f 0/0/0 (0/0/0)\n"
-     "Chunk #:0x00001006, size is 0x00000021 (33)\n"
-     " + 0x1006 EMESH_CHUNK_FACES: faces=3\n"
-     "00000 f 0/0/0 (0/0/0)\n"
-     "OBJ parser: payload of chunk 0x1006 ends inside a field at offset 0x00000050.\n"
-     "Chunk #:0x00001006, size is 0x0000001C (28)\n"
-     " + 0x1006 EMESH_CHUNK_FACES: faces=-4\n"
-     "Chunk #:0x00001006, size is 0x00000010 (16)\n"
-     " + 0x1006 EMESH_CHUNK_FACES: faces=2147483647\n"
-     "OBJ parser: payload of chunk 0x1006 ends inside a field at offset 0x0000008C.\n"
-     "Full size is 0x0000008C (140)\n"},
+    decoded_row("fixed_fields_shorter_or_longer_than_their_payload",
+                {{chunk(EMESH_CHUNK_VERSION, raw({1})),
+                  "OBJ parser: payload of chunk 0x1000 ends inside a field at offset {end}.\n"},
+                 {chunk(EMESH_CHUNK_FLAGS),
+                  "OBJ parser: payload of chunk 0x1002 ends inside a field at offset {end}.\n"},
+                 {chunk(EMESH_CHUNK_BBOX, zeros(20)),
+                  "OBJ parser: payload of chunk 0x1004 ends inside a field at offset {end}.\n"},
+                 {chunk(EMESH_CHUNK_VERSION, raw({2, 0, 9})),
+                  " + 0x1000 EMESH_CHUNK_VERSION = 2\n"},
+                 {chunk(EMESH_CHUNK_BBOX, zeros(26)),
+                  " + 0x1004 EMESH_CHUNK_BBOX = (0.000000,0.000000,0.000000),(0.000000,0.000000,0.000000)\n"}}),
+    decoded_row("name_without_zero_byte_or_empty",
+                {{chunk(EMESH_CHUNK_MESHNAME, text("abc")),
+                  " + 0x1001 EMESH_CHUNK_MESHNAME = abc\n"
+                  "OBJ parser: payload of chunk 0x1001 ends inside a field at offset {end}.\n"},
+                 {chunk(EMESH_CHUNK_MESHNAME),
+                  "OBJ parser: payload of chunk 0x1001 ends inside a field at offset {end}.\n"}}),
+    decoded_row("vertex_payload_shorter_than_its_count",
+                {{chunk(EMESH_CHUNK_VERTS, i32(5), zeros(12)),
+                  " + 0x1005 EMESH_CHUNK_VERTS: verts=5\n"
+                  "OBJ parser: payload of chunk 0x1005 ends inside a field at offset {end}.\n"}}),
+    decoded_row("vertex_count_negative_counts_as_0",
+                {{chunk(EMESH_CHUNK_VERTS, i32(-1)),
+                  " + 0x1005 EMESH_CHUNK_VERTS: verts=-1\n"},
+                 {chunk(EMESH_CHUNK_VERTS, i32(-1), zeros(4)),
+                  " + 0x1005 EMESH_CHUNK_VERTS: verts=-1\n"
+                  "chunk is reduced !!!!!!!!\n"}}),
+    decoded_row("face_payload_not_the_size_of_its_count",
+                {{chunk(EMESH_CHUNK_FACES, i32(1), zeros(24), raw({1, 2, 3})),
+                  " + 0x1006 EMESH_CHUNK_FACES: faces=1\n"
+                  "00000 f 0/0/0 (0/0/0)\n"},
+                 {chunk(EMESH_CHUNK_FACES, i32(3), zeros(24), zeros(5)),
+                  " + 0x1006 EMESH_CHUNK_FACES: faces=3\n"
+                  "00000 f 0/0/0 (0/0/0)\n"
+                  "OBJ parser: payload of chunk 0x1006 ends inside a field at offset {end}.\n"},
+                 {chunk(EMESH_CHUNK_FACES, i32(-4), zeros(24)),
+                  " + 0x1006 EMESH_CHUNK_FACES: faces=-4\n"},
+                 {chunk(EMESH_CHUNK_FACES, i32(0x7FFFFFFF), zeros(12)),
+                  " + 0x1006 EMESH_CHUNK_FACES: faces=2147483647\n"
+                  "OBJ parser: payload of chunk 0x1006 ends inside a field at offset {end}.\n"}}),
 };
 
 const DumpCase map_cases[] = {
-    {"options_whatever_their_payload",
-     cat(chunk(EMESH_CHUNK_OPTIONS), chunk(EMESH_CHUNK_OPTIONS, zeros(7))),
-     "Chunk #:0x00001010, size is 0x00000000 (0)\n"
-     " + 0x1010 EMESH_CHUNK_OPTIONS\n"
-     "Chunk #:0x00001010, size is 0x00000007 (7)\n"
-     " + 0x1010 EMESH_CHUNK_OPTIONS\n"
-     "Full size is 0x00000017 (23)\n"},
-    {"sg_elements_are_whole_4_byte_words",
-     cat(chunk(EMESH_CHUNK_SG, zeros(8)), chunk(EMESH_CHUNK_SG, zeros(6)), chunk(EMESH_CHUNK_SG)),
-     "Chunk #:0x00001013, size is 0x00000008 (8)\n"
-     " + 0x1013 EMESH_CHUNK_SG: elements=2\n"
-     "Chunk #:0x00001013, size is 0x00000006 (6)\n"
-     " + 0x1013 EMESH_CHUNK_SG: elements=1\n"
-     "Chunk #:0x00001013, size is 0x00000000 (0)\n"
-     " + 0x1013 EMESH_CHUNK_SG: elements=0\n"
-     "Full size is 0x00000026 (38)\n"},
-    {"vmref_entry_sizes",
-     cat(chunk(EMESH_CHUNK_VMREFS, i32(2), vmref_entry(9, 2, 7), vmref_entry(9, 3, 8)),
-         chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9)),
-         chunk(EMESH_CHUNK_VMREFS, i32(0), zeros(6)),
-         chunk(EMESH_CHUNK_VMREFS, i32(3), vmref_entry(25, 1, -1), vmref_entry(25, 2, -2), vmref_entry(25, 3, -3), zeros(2)),
-         chunk(EMESH_CHUNK_VMREFS, i32(2), vmref_entry(17, 5, 6), vmref_entry(17, 6, 7), zeros(6)),
-         chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(25, 8, 9))),
-     "Chunk #:0x00001008, size is 0x00000016 (22)\n"
-     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=2\n"
-     "00000 tmap 2 ind 7\n"
-     "00001 tmap 3 ind 8\n"
-     "Chunk #:0x00001008, size is 0x00000015 (21)\n"
-     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
-     "00000 tmap 4 ind 9\n"
-     "Chunk #:0x00001008, size is 0x0000000A (10)\n"
-     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=0\n"
-     "chunk sized=17 is reduced to 6\n"
-     "Chunk #:0x00001008, size is 0x00000051 (81)\n"
-     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=3\n"
-     "00000 tmap 1 ind -1\n"
-     "00001 tmap 2 ind -2\n"
-     "00002 tmap 3 ind -3\n"
-     "Chunk #:0x00001008, size is 0x0000002C (44)\n"
-     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=2\n"
-     "00000 tmap 5 ind 6\n"
-     "00001 tmap 6 ind 7\n"
-     "chunk sized=17 is reduced to 6\n"
-     "Chunk #:0x00001008, size is 0x0000001D (29)\n"
-     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
-     "00000 tmap 8 ind 9\n"
-     "Full size is 0x000000FF (255)\n"},
-    {"vmrefs_that_fit_no_entry_size_are_declined",
-     cat(chunk(EMESH_CHUNK_VMREFS, i32(3), zeros(16)), chunk(EMESH_CHUNK_VMREFS, i32(0), zeros(26)), chunk(EMESH_CHUNK_VMREFS, i32(-1), zeros(9)),
-         chunk(EMESH_CHUNK_FLAGS, i8(5))),
-     "Chunk #:0x00001008, size is 0x00000014 (20)\n"
-     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=3\n"
-     "Chunk #:0x00001008, size is 0x0000001E (30)\n"
-     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=0\n"
-     "Chunk #:0x00001008, size is 0x0000000D (13)\n"
-     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=-1\n"
-     "Chunk #:0x00001002, size is 0x00000001 (1)\n"
-     " + 0x1002 EMESH_CHUNK_FLAGS = 5\n"
-     "Full size is 0x00000060 (96)\n"},
+    decoded_row("options_whatever_their_payload",
+                {{chunk(EMESH_CHUNK_OPTIONS),
+                  " + 0x1010 EMESH_CHUNK_OPTIONS\n"},
+                 {chunk(EMESH_CHUNK_OPTIONS, zeros(7)),
+                  " + 0x1010 EMESH_CHUNK_OPTIONS\n"}}),
+    decoded_row("sg_elements_are_whole_4_byte_words",
+                {{chunk(EMESH_CHUNK_SG, zeros(8)),
+                  " + 0x1013 EMESH_CHUNK_SG: elements=2\n"},
+                 {chunk(EMESH_CHUNK_SG, zeros(6)),
+                  " + 0x1013 EMESH_CHUNK_SG: elements=1\n"},
+                 {chunk(EMESH_CHUNK_SG),
+                  " + 0x1013 EMESH_CHUNK_SG: elements=0\n"}}),
+    decoded_row("vmref_entry_sizes",
+                {{chunk(EMESH_CHUNK_VMREFS, i32(2), vmref_entry(9, 2, 7), vmref_entry(9, 3, 8)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=2\n"
+                  "00000 tmap 2 ind 7\n"
+                  "00001 tmap 3 ind 8\n"},
+                 {chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
+                  "00000 tmap 4 ind 9\n"},
+                 {chunk(EMESH_CHUNK_VMREFS, i32(0), zeros(6)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=0\n"
+                  "chunk sized=17 is reduced to 6\n"},
+                 {chunk(EMESH_CHUNK_VMREFS, i32(3), vmref_entry(25, 1, -1), vmref_entry(25, 2, -2), vmref_entry(25, 3, -3), zeros(2)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=3\n"
+                  "00000 tmap 1 ind -1\n"
+                  "00001 tmap 2 ind -2\n"
+                  "00002 tmap 3 ind -3\n"},
+                 {chunk(EMESH_CHUNK_VMREFS, i32(2), vmref_entry(17, 5, 6), vmref_entry(17, 6, 7), zeros(6)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=2\n"
+                  "00000 tmap 5 ind 6\n"
+                  "00001 tmap 6 ind 7\n"
+                  "chunk sized=17 is reduced to 6\n"},
+                 {chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(25, 8, 9)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
+                  "00000 tmap 8 ind 9\n"}}),
+    decoded_row("vmrefs_that_fit_no_entry_size_are_declined",
+                {{chunk(EMESH_CHUNK_VMREFS, i32(3), zeros(16)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=3\n"},
+                 {chunk(EMESH_CHUNK_VMREFS, i32(0), zeros(26)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=0\n"},
+                 {chunk(EMESH_CHUNK_VMREFS, i32(-1), zeros(9)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=-1\n"},
+                 {chunk(EMESH_CHUNK_FLAGS, i8(5)),
+                  " + 0x1002 EMESH_CHUNK_FLAGS = 5\n"}}),
     // 17-byte entries take up to 16 bytes more after them, and no more: the
     // 17th declines the payload, a count of 0 included.
-    {"vmref_entries_of_17_take_at_most_16_bytes_more",
-     cat(chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9), zeros(16)),
-         chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9), zeros(17)),
-         chunk(EMESH_CHUNK_VMREFS, i32(0), zeros(16)), chunk(EMESH_CHUNK_VMREFS, i32(0), zeros(17))),
-     "Chunk #:0x00001008, size is 0x00000025 (37)\n"
-     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
-     "00000 tmap 4 ind 9\n"
-     "chunk sized=17 is reduced to 16\n"
-     "Chunk #:0x00001008, size is 0x00000026 (38)\n"
-     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
-     "Chunk #:0x00001008, size is 0x00000014 (20)\n"
-     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=0\n"
-     "chunk sized=17 is reduced to 16\n"
-     "Chunk #:0x00001008, size is 0x00000015 (21)\n"
-     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=0\n"
-     "Full size is 0x00000094 (148)\n"},
-    {"surface_faces_by_material",
-     cat(chunk(EMESH_CHUNK_SFACE, i16(2), str("wood"), i32(2), i32(4), i32(-5), str(""), i32(0), raw({1, 2})),
-         chunk(EMESH_CHUNK_SFACE, raw({0xFF, 0xFF}), zeros(3))),
-     "Chunk #:0x00001009, size is 0x0000001A (26)\n"
-     " + 0x1009 EMESH_CHUNK_SFACE: materials=2\n"
-     "material - 0 of 2\n"
-     "name: wood\n"
-     "facets: 2\n"
-     "ind 0 face 4\n"
-     "ind 1 face -5\n"
-     "material - 1 of 2\n"
-     "name: \n"
-     "facets: 0\n"
-     "Chunk #:0x00001009, size is 0x00000005 (5)\n"
-     " + 0x1009 EMESH_CHUNK_SFACE: materials=-1\n"
-     "Full size is 0x0000002F (47)\n"},
-    {"vmap_tables_third_array_after_the_first",
-     chunk(EMESH_CHUNK_VMAPS_2, i32(2),
-           vmap_header(-1, 5, 1), f32(0.5f), f32(-0.25f), i32(-3),
-           vmap_header(7, -2, 1), f32(1), f32(2), i32(4), u32(0xDDDDDDDD)),
-     "Chunk #:0x00001012, size is 0x0000003E (62)\n"
-     " + 0x1012 EMESH_CHUNK_VMAPS_2: tables=2\n"
-     " tmap 5 of 2, cnt = 1, unk = -1\n"
-     "00000 uv 0.500000 -0.250000 unk0 -3\n"
-     " tmap -2 of 2, cnt = 1, unk = 7\n"
-     "00000 uv 1.000000 2.000000 unk0 4\n"
-     "Full size is 0x00000046 (70)\n"},
+    decoded_row("vmref_entries_of_17_take_at_most_16_bytes_more",
+                {{chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9), zeros(16)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
+                  "00000 tmap 4 ind 9\n"
+                  "chunk sized=17 is reduced to 16\n"},
+                 {chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9), zeros(17)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"},
+                 {chunk(EMESH_CHUNK_VMREFS, i32(0), zeros(16)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=0\n"
+                  "chunk sized=17 is reduced to 16\n"},
+                 {chunk(EMESH_CHUNK_VMREFS, i32(0), zeros(17)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=0\n"}}),
+    decoded_row("surface_faces_by_material",
+                {{chunk(EMESH_CHUNK_SFACE, i16(2), str("wood"), i32(2), i32(4), i32(-5), str(""), i32(0), raw({1, 2})),
+                  " + 0x1009 EMESH_CHUNK_SFACE: materials=2\n"
+                  "material - 0 of 2\n"
+                  "name: wood\n"
+                  "facets: 2\n"
+                  "ind 0 face 4\n"
+                  "ind 1 face -5\n"
+                  "material - 1 of 2\n"
+                  "name: \n"
+                  "facets: 0\n"},
+                 {chunk(EMESH_CHUNK_SFACE, raw({0xFF, 0xFF}), zeros(3)),
+                  " + 0x1009 EMESH_CHUNK_SFACE: materials=-1\n"}}),
+    decoded_row("vmap_tables_third_array_after_the_first",
+                {{chunk(EMESH_CHUNK_VMAPS_2, i32(2),
+                        vmap_header(-1, 5, 1), f32(0.5f), f32(-0.25f), i32(-3),
+                        vmap_header(7, -2, 1), f32(1), f32(2), i32(4), u32(0xDDDDDDDD)),
+                  " + 0x1012 EMESH_CHUNK_VMAPS_2: tables=2\n"
+                  " tmap 5 of 2, cnt = 1, unk = -1\n"
+                  "00000 uv 0.500000 -0.250000 unk0 -3\n"
+                  " tmap -2 of 2, cnt = 1, unk = 7\n"
+                  "00000 uv 1.000000 2.000000 unk0 4\n"}}),
 };
 
 const DumpCase bad_map_cases[] = {
-    {"vmrefs_shorter_than_their_count",
-     cat(chunk(EMESH_CHUNK_VMREFS, raw({1, 0})), chunk(EMESH_CHUNK_VMREFS, i32(2), vmref_entry(9, 1, 1), zeros(9))),
-     "Chunk #:0x00001008, size is 0x00000002 (2)\n"
-     "OBJ parser: payload of chunk 0x1008 ends inside a field at offset 0x0000000A.\n"
-     "Chunk #:0x00001008, size is 0x00000016 (22)\n"
-     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=2\n"
-     "00000 tmap 1 ind 1\n"
-     "00001 tmap 0 ind 0\n"
-     "Full size is 0x00000028 (40)\n"},
-    {"sface_shorter_than_its_count",
-     chunk(EMESH_CHUNK_SFACE, raw({1})),
-     "Chunk #:0x00001009, size is 0x00000001 (1)\n"
-     "OBJ parser: payload of chunk 0x1009 ends inside a field at offset 0x00000009.\n"
-     "Full size is 0x00000009 (9)\n"},
-    {"sface_records_that_do_not_fit",
-     cat(chunk(EMESH_CHUNK_SFACE, i16(1), str("m"), i32(1000), i32(1), i32(2)), chunk(EMESH_CHUNK_SFACE, i16(3), text("runs")),
-         chunk(EMESH_CHUNK_SFACE, i16(0x7FFF), str("a"), i32(0))),
-     "Chunk #:0x00001009, size is 0x00000010 (16)\n"
-     " + 0x1009 EMESH_CHUNK_SFACE: materials=1\n"
-     "material - 0 of 1\n"
-     "name: m\n"
-     "facets: 1000\n"
-     "ind 0 face 1\n"
-     "ind 1 face 2\n"
-     "OBJ parser: payload of chunk 0x1009 ends inside a field at offset 0x00000018.\n"
-     "Chunk #:0x00001009, size is 0x00000006 (6)\n"
-     " + 0x1009 EMESH_CHUNK_SFACE: materials=3\n"
-     "material - 0 of 3\n"
-     "name: runs\n"
-     "OBJ parser: payload of chunk 0x1009 ends inside a field at offset 0x00000026.\n"
-     "Chunk #:0x00001009, size is 0x00000008 (8)\n"
-     " + 0x1009 EMESH_CHUNK_SFACE: materials=32767\n"
-     "material - 0 of 32767\n"
-     "name: a\n"
-     "facets: 0\n"
-     "OBJ parser: payload of chunk 0x1009 ends inside a field at offset 0x00000036.\n"
-     "Full size is 0x00000036 (54)\n"},
-    {"vmap_tables_that_do_not_match_their_counts",
-     cat(chunk(EMESH_CHUNK_VMAPS_2, i32(1), vmap_header(0, 0, 0), zeros(5)),
-         chunk(EMESH_CHUNK_VMAPS_2, i32(2), vmap_header(0, 1, -6), vmap_header(0, 2, 0x7FFFFFFF), zeros(10)),
-         chunk(EMESH_CHUNK_VMAPS_2, i32(0x7FFFFFFF), vmap_header(0, 3, 0))),
-     "Chunk #:0x00001012, size is 0x00000018 (24)\n"
-     " + 0x1012 EMESH_CHUNK_VMAPS_2: tables=1\n"
-     " tmap 0 of 1, cnt = 0, unk = 0\n"
-     "Chunk #:0x00001012, size is 0x0000002C (44)\n"
-     " + 0x1012 EMESH_CHUNK_VMAPS_2: tables=2\n"
-     " tmap 1 of 2, cnt = -6, unk = 0\n"
-     " tmap 2 of 2, cnt = 2147483647, unk = 0\n"
-     "OBJ parser: payload of chunk 0x1012 ends inside a field at offset 0x00000054.\n"
-     "Chunk #:0x00001012, size is 0x00000013 (19)\n"
-     " + 0x1012 EMESH_CHUNK_VMAPS_2: tables=2147483647\n"
-     " tmap 3 of 2147483647, cnt = 0, unk = 0\n"
-     "OBJ parser: payload of chunk 0x1012 ends inside a field at offset 0x0000006F.\n"
-     "Full size is 0x0000006F (111)\n"},
+    decoded_row("vmrefs_shorter_than_their_count",
+                {{chunk(EMESH_CHUNK_VMREFS, raw({1, 0})),
+                  "OBJ parser: payload of chunk 0x1008 ends inside a field at offset {end}.\n"},
+                 {chunk(EMESH_CHUNK_VMREFS, i32(2), vmref_entry(9, 1, 1), zeros(9)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=2\n"
+                  "00000 tmap 1 ind 1\n"
+                  "00001 tmap 0 ind 0\n"}}),
+    decoded_row("sface_shorter_than_its_count",
+                {{chunk(EMESH_CHUNK_SFACE, raw({1})),
+                  "OBJ parser: payload of chunk 0x1009 ends inside a field at offset {end}.\n"}}),
+    decoded_row("sface_records_that_do_not_fit",
+                {{chunk(EMESH_CHUNK_SFACE, i16(1), str("m"), i32(1000), i32(1), i32(2)),
+                  " + 0x1009 EMESH_CHUNK_SFACE: materials=1\n"
+                  "material - 0 of 1\n"
+                  "name: m\n"
+                  "facets: 1000\n"
+                  "ind 0 face 1\n"
+                  "ind 1 face 2\n"
+                  "OBJ parser: payload of chunk 0x1009 ends inside a field at offset {end}.\n"},
+                 {chunk(EMESH_CHUNK_SFACE, i16(3), text("runs")),
+                  " + 0x1009 EMESH_CHUNK_SFACE: materials=3\n"
+                  "material - 0 of 3\n"
+                  "name: runs\n"
+                  "OBJ parser: payload of chunk 0x1009 ends inside a field at offset {end}.\n"},
+                 {chunk(EMESH_CHUNK_SFACE, i16(0x7FFF), str("a"), i32(0)),
+                  " + 0x1009 EMESH_CHUNK_SFACE: materials=32767\n"
+                  "material - 0 of 32767\n"
+                  "name: a\n"
+                  "facets: 0\n"
+                  "OBJ parser: payload of chunk 0x1009 ends inside a field at offset {end}.\n"}}),
+    decoded_row("vmap_tables_that_do_not_match_their_counts",
+                {{chunk(EMESH_CHUNK_VMAPS_2, i32(1), vmap_header(0, 0, 0), zeros(5)),
+                  " + 0x1012 EMESH_CHUNK_VMAPS_2: tables=1\n"
+                  " tmap 0 of 1, cnt = 0, unk = 0\n"},
+                 {chunk(EMESH_CHUNK_VMAPS_2, i32(2), vmap_header(0, 1, -6), vmap_header(0, 2, 0x7FFFFFFF), zeros(10)),
+                  " + 0x1012 EMESH_CHUNK_VMAPS_2: tables=2\n"
+                  " tmap 1 of 2, cnt = -6, unk = 0\n"
+                  " tmap 2 of 2, cnt = 2147483647, unk = 0\n"
+                  "OBJ parser: payload of chunk 0x1012 ends inside a field at offset {end}.\n"},
+                 {chunk(EMESH_CHUNK_VMAPS_2, i32(0x7FFFFFFF), vmap_header(0, 3, 0)),
+                  " + 0x1012 EMESH_CHUNK_VMAPS_2: tables=2147483647\n"
+                  " tmap 3 of 2147483647, cnt = 0, unk = 0\n"
+                  "OBJ parser: payload of chunk 0x1012 ends inside a field at offset {end}.\n"}}),
 };
 
 // The file ends inside the records or the bytes after them: what never

@@ -1,0 +1,114 @@
+// The layouts of tests/chunk_layouts.h against the list of decoded ids and
+// against dump_chunk: every decoded id has one, and its default payload
+// decodes whole, to its last byte. Each failure names the file to edit.
+#include "chunk_layouts.h"
+#include "in_process.h"
+#include "object_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string hex4(uint32_t id)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(id));
+    return text;
+}
+
+bool decoded(uint32_t id)
+{
+    for (const DecodedChunk& d : decoded_chunks)
+        if (d.id == id)
+            return true;
+    return false;
+}
+
+TEST(ChunkLayouts, EachDecodedIdHasOneAndEachLayoutIsOfADecodedId)
+{
+    for (const DecodedChunk& d : decoded_chunks)
+        EXPECT_NE(layout::find(d.id).begin, nullptr)
+            << "tests/chunk_layouts.h: no layout for chunk " << hex4(d.id)
+            << ", which decoded_chunks in common/chunk_ids.h lists; write its fields there, after chunk_id("
+            << hex4(d.id) << ")";
+    for (const layout::Field& f : layout::chunk_layouts) {
+        if (f.type == layout::Type::chunk) {
+            EXPECT_TRUE(decoded(static_cast<uint32_t>(f.value)))
+                << "common/chunk_ids.h: decoded_chunks lacks chunk " << hex4(static_cast<uint32_t>(f.value))
+                << ", which tests/chunk_layouts.h describes";
+        }
+    }
+}
+
+// Every group ends inside its layout, and its count is a count field of the
+// same layout that comes before it.
+TEST(ChunkLayouts, EachGroupEndsAndIsCountedByAnEarlierCount)
+{
+    for (const DecodedChunk& d : decoded_chunks) {
+        const layout::Fields fields = layout::find(d.id);
+        int open = 0;
+        for (const layout::Field* f = fields.begin; f != fields.end; ++f) {
+            open += f->type == layout::Type::records ? 1 : f->type == layout::Type::end ? -1 : 0;
+            ASSERT_GE(open, 0) << "tests/chunk_layouts.h: chunk " << hex4(d.id) << " closes a group it did not open";
+            if (f->type != layout::Type::records || !f->count)
+                continue;
+            bool counted = false;
+            for (const layout::Field* c = fields.begin; c != f; ++c)
+                counted = counted || (c->counts && std::strcmp(c->name, f->count) == 0);
+            EXPECT_TRUE(counted) << "tests/chunk_layouts.h: chunk " << hex4(d.id) << " has records of \"" << f->count
+                                 << "\", but no count field of that name before them";
+        }
+        EXPECT_EQ(open, 0) << "tests/chunk_layouts.h: chunk " << hex4(d.id) << " leaves a group without its end()";
+    }
+}
+
+// Whether dump_chunk reads the layout's last field: not when it is bytes
+// the layout does not interpret, or records that fill what is left.
+bool last_field_is_read(const layout::Fields& fields)
+{
+    const layout::Field* last = fields.end;
+    while (last != fields.begin && (--last)->type == layout::Type::end) {
+    }
+    for (const layout::Field* f = fields.begin; f != fields.end; ++f)
+        if (f->type == layout::Type::records && !f->count)
+            return false;
+    return last->type != layout::Type::bytes;
+}
+
+// The default payload decodes without a problem line, at the top level and
+// inside a member; one byte shorter it ends inside a field, where dump_chunk
+// reads the last one: so the layout is no shorter and no longer than what
+// the case reads.
+TEST(ChunkLayouts, EachDefaultPayloadDecodesWhole)
+{
+    for (const DecodedChunk& d : decoded_chunks) {
+        const layout::Fields fields = layout::find(d.id);
+        if (!fields.begin)
+            continue; // said above
+        const Bytes payload = layout::default_payload(d.id);
+        for (const Bytes& file : {chunk(d.id, payload), mesh_list(member(0, chunk(d.id, payload)))}) {
+            const std::string dump = walk_in_process(walk_object_file, file);
+            EXPECT_EQ(dump.find("OBJ parser:"), std::string::npos)
+                << "tests/chunk_layouts.h: chunk " << hex4(d.id)
+                << "'s default payload does not decode whole: its layout there, or its case in "
+                   "object_dump/chunk_decoder.cpp, is wrong:\n"
+                << dump;
+            EXPECT_EQ(dump.find("OBJ_CHUNK_???"), std::string::npos) << dump;
+        }
+        if (payload.empty() || !last_field_is_read(fields))
+            continue;
+        const Bytes cut(payload.begin(), payload.end() - 1);
+        const std::string dump = walk_in_process(walk_object_file, chunk(d.id, cut));
+        EXPECT_NE(dump.find(" ends inside a field"), std::string::npos)
+            << "tests/chunk_layouts.h: chunk " << hex4(d.id)
+            << "'s default payload still decodes whole one byte shorter: its layout there has more than its case "
+               "in object_dump/chunk_decoder.cpp reads:\n"
+            << dump;
+    }
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Rewrites every file the project's own code writes, after a change to the
+# decoded ids, their layouts (tests/chunk_layouts.h) or the samples
+# (tests/samples.h): examples/ (the samples and their dumps), fuzz/corpus/
+# (the seeds), the list of what object_dump decodes where the documents say
+# it (README.md, man/object_dump.1.in, the package description in
+# CMakeLists.txt), and README.md's example dump. It builds the default preset
+# first; review the diff after.
+#   tools/regenerate.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --preset default >/dev/null
+cmake --build --preset default >/dev/null
+build/default/tests/make_examples examples
+rm -f fuzz/corpus/*/*
+build/default/make_seeds fuzz/corpus
+
+# The list runs from "the object's" to the stop that ends it, and is wrapped
+# anew from where it starts, as wide as the widest line it stood on.
+LIST=$(build/default/tests/make_examples --decoded-list) perl -0pi -e '
+    s{the object\x27s\s.*?\band\s+each\s+mesh\x27s\s.*?(?=[.;)])}{
+        my $column = $-[0] - (rindex($_, "\n", $-[0]) + 1);
+        my $width = 0;
+        for my $line (split /\n/, substr($_, $-[0] - $column, $+[0] - $-[0] + $column)) {
+            $width = length($line) if length($line) > $width;
+        }
+        my $wrapped = "";
+        for my $word (split / /, $ENV{LIST}) {
+            if ($wrapped eq "") {
+            } elsif ($column + 1 + length($word) > $width) {
+                $wrapped .= "\n";
+                $column = 0;
+            } else {
+                $wrapped .= " ";
+                $column++;
+            }
+            $wrapped .= $word;
+            $column += length($word);
+        }
+        $wrapped
+    }se' README.md man/object_dump.1.in CMakeLists.txt
+
+# README's example dump: each line it shows becomes the line of the sample's
+# dump that it stands for, the next that reads the same up to its sizes.
+perl -0pi -e '
+    open(my $in, "<", "examples/sample.object.txt") or die "examples/sample.object.txt: $!";
+    my @dump = do { local $/ = "\n"; <$in> };
+    s{(\$ build/default/object_dump examples/sample\.object\n)(.*?)(?=```)}{
+        my ($command, $shown, $at) = ($1, $2, 0);
+        my $out = "";
+        for my $line (split /^/, $shown) {
+            if ($line ne "...\n") {
+                (my $key = $line) =~ s/size is .*//s;
+                $at++ while $at < @dump && $dump[$at] ne $line && index($dump[$at], $key) != 0;
+                $line = $dump[$at++] if $at < @dump;
+            }
+            $out .= $line;
+        }
+        $command . $out
+    }se' README.md

@@ -77,6 +77,7 @@ class BytesPane {
         this.selected = 0;
         this.topRow = 0;
         this.mark = null;
+        this.note = "";
         this.loaded = { start: 0, bytes: new Uint8Array(0) };
         this.reading = 0; // the newest read asked for; older ones are dropped
         grid.setAttribute("role", "grid");
@@ -126,11 +127,16 @@ class BytesPane {
     open(file, offset, mark) {
         this.file = file;
         this.mark = mark || null;
+        this.grid.dataset.opened = String(offset);
+        this.note = offset >= file.size && file.size > 0
+            ? `Offset 0x${hexOf(offset, 8)} is the file's end or past it: its last byte is selected. `
+            : "";
         this.grid.setAttribute("aria-rowcount", String(Math.max(1, Math.ceil(file.size / BYTES_PER_ROW))));
         this.select(Math.max(0, Math.min(offset, file.size - 1)), true);
     }
 
     select(position, fromTop) {
+        if (!fromTop) this.note = "";
         if (!this.file || this.file.size === 0) {
             this.selected = 0;
             this.topRow = 0;
@@ -212,7 +218,7 @@ class BytesPane {
             return;
         }
         const part = markedPart(this.mark, this.selected);
-        this.where.textContent = `Byte 0x${hexOf(this.selected, 8)} (${this.selected}) of ${size}` +
+        this.where.textContent = `${this.note}Byte 0x${hexOf(this.selected, 8)} (${this.selected}) of ${size}` +
             (part ? `, in the ${part} of ${this.mark.label}` : "") + ".";
         const from = this.selected - this.loaded.start;
         const bytes = this.loaded.bytes.subarray(from, from + BYTES_AFTER_SCREEN);

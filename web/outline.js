@@ -7,7 +7,8 @@
 // move, Right expands or goes to the first child, Left collapses or goes to
 // the parent, Home and End, PageUp and PageDown, Enter shows the node.
 
-const OUTLINE_ROWS = 20;
+const OUTLINE_MAX_ROWS = 80;
+const OUTLINE_ROW_HEIGHT = 18; // as page.css sets it
 const KIND_WORDS = ["Chunk", "Member", "Chunk"];
 
 // The rows of a tree whose nodes are records 0 to count - 1 in the order of
@@ -119,7 +120,7 @@ class OutlineView {
         tree.addEventListener("wheel", (event) => this.wheel(event), { passive: false });
         tree.addEventListener("click", (event) => this.clicked(event));
         this.items = [];
-        for (let i = 0; i < OUTLINE_ROWS; i++) {
+        for (let i = 0; i < OUTLINE_MAX_ROWS; i++) {
             const item = document.createElement("div");
             item.setAttribute("role", "treeitem");
             item.id = `outline-row-${i}`;
@@ -154,8 +155,13 @@ class OutlineView {
         return this.draw();
     }
 
+    // As many rows as the tree's height holds.
+    shownRows() {
+        return Math.max(1, Math.min(OUTLINE_MAX_ROWS, Math.floor(this.tree.clientHeight / OUTLINE_ROW_HEIGHT)));
+    }
+
     lastTop() {
-        return Math.max(0, this.rows.visibleCount() - OUTLINE_ROWS);
+        return Math.max(0, this.rows.visibleCount() - this.shownRows());
     }
 
     async draw() {
@@ -164,7 +170,7 @@ class OutlineView {
         this.topRow = Math.max(0, Math.min(this.topRow, this.lastTop()));
         this.activeRow = Math.max(0, Math.min(this.activeRow, visible - 1));
         const shown = [];
-        for (let r = this.topRow; r < Math.min(visible, this.topRow + OUTLINE_ROWS); r++) shown.push(this.rows.recordOfRow(r));
+        for (let r = this.topRow; r < Math.min(visible, this.topRow + this.shownRows()); r++) shown.push(this.rows.recordOfRow(r));
         // Fetch each run of records not held, then draw.
         const missing = shown.filter((index) => !this.held.has(index));
         for (let i = 0; i < missing.length; ) {
@@ -174,7 +180,7 @@ class OutlineView {
             i = j;
         }
         if (drawing !== this.drawing) return;
-        if (this.held.size > 4 * OUTLINE_ROWS) {
+        if (this.held.size > 4 * this.shownRows()) {
             const keep = new Set(shown);
             for (const index of this.held.keys()) if (!keep.has(index)) this.held.delete(index);
         }
@@ -204,9 +210,10 @@ class OutlineView {
             item.style.paddingLeft = `${record.depth * 1.2 + 0.2}rem`;
             toggle.textContent = hasChildren ? (this.rows.isCollapsed(record.index) ? "▸" : "▾") : "";
             label.textContent = nodeText(record);
+            item.title = label.textContent;
         });
         const active = this.activeRow - this.topRow;
-        if (active >= 0 && active < OUTLINE_ROWS && !this.items[active].item.hidden)
+        if (active >= 0 && active < this.shownRows() && !this.items[active].item.hidden)
             this.tree.setAttribute("aria-activedescendant", this.items[active].item.id);
         else this.tree.removeAttribute("aria-activedescendant");
     }
@@ -215,7 +222,7 @@ class OutlineView {
     activate(row) {
         this.activeRow = Math.max(0, Math.min(row, this.rows.visibleCount() - 1));
         if (this.activeRow < this.topRow) this.topRow = this.activeRow;
-        else if (this.activeRow >= this.topRow + OUTLINE_ROWS) this.topRow = this.activeRow - OUTLINE_ROWS + 1;
+        else if (this.activeRow >= this.topRow + this.shownRows()) this.topRow = this.activeRow - this.shownRows() + 1;
         return this.draw();
     }
 
@@ -234,8 +241,8 @@ class OutlineView {
         if (event.key === "ArrowDown") return this.activate(row + 1);
         if (event.key === "Home") return this.activate(0);
         if (event.key === "End") return this.activate(this.rows.visibleCount() - 1);
-        if (event.key === "PageUp") return this.activate(row - OUTLINE_ROWS);
-        if (event.key === "PageDown") return this.activate(row + OUTLINE_ROWS);
+        if (event.key === "PageUp") return this.activate(row - this.shownRows());
+        if (event.key === "PageDown") return this.activate(row + this.shownRows());
         const record = await this.recordOfRow(row);
         if (!record) return;
         const hasChildren = record.end > record.index + 1;
@@ -285,7 +292,7 @@ class OutlineView {
         this.current = index;
         if (index >= 0 && document.activeElement !== this.tree) {
             const row = this.rows.rowOfRecord(index);
-            if (row < this.topRow || row >= this.topRow + OUTLINE_ROWS) this.topRow = Math.max(0, row - 2);
+            if (row < this.topRow || row >= this.topRow + this.shownRows()) this.topRow = Math.max(0, row - 2);
         }
         this.draw();
     }

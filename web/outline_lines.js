@@ -9,6 +9,7 @@
 
 // The kinds of line the side channel marks (output.h): a problem, then the
 // headers at their depths.
+const MARK_PROBLEM = 1;
 const MARK_DEPTH = { 2: 0, 3: 1, 4: 1, 5: 2 };
 const MARK_SKIPPED_MEMBER = 4;
 const NAMED_LINE = /^ [*+] 0x[0-9A-F]{4} ([A-Z][A-Z0-9_]*[A-Z0-9?_])/;
@@ -16,10 +17,12 @@ const NAME_LOOK = 80; // bytes of the next line looked at for a name
 const LINE_FEED = 10;
 
 class OutlineLines {
-    // `send(headers)` receives each batch of finished headers: { line,
-    // offset, id, size, depth, skipped, name }.
+    // `send(headers, problems)` receives each batch of finished headers: {
+    // line, offset, id, size, depth, skipped, name }, and of problem lines: {
+    // line, offset }, offset -1 where the line names no place.
     constructor(send) {
         this.send = send;
+        this.problems = [];
         this.handed = 0; // bytes of text so far
         this.lines = 0; // line ends among them
         this.marks = []; // header marks whose line has not arrived: { at, header }
@@ -30,6 +33,7 @@ class OutlineLines {
     // A mark from the side channel: `at` where its line starts among the
     // bytes not yet handed on.
     mark(kind, at, offset, id, size) {
+        if (kind === MARK_PROBLEM) this.marks.push({ at: this.handed + at, problem: { line: 0, offset } });
         if (!(kind in MARK_DEPTH)) return;
         const header = { line: 0, offset, id, size, depth: MARK_DEPTH[kind], skipped: kind === MARK_SKIPPED_MEMBER, name: "" };
         this.marks.push({ at: this.handed + at, header });
@@ -46,10 +50,15 @@ class OutlineLines {
             // A name looked for up to a marked line: that line is the one
             // after the header, and names nothing.
             if (this.naming) this.named();
-            const { at: markAt, header } = this.marks[next++];
+            const { at: markAt, header, problem } = this.marks[next++];
             at = markAt - start;
             this.lines += countLineEnds(bytes, scanned, at);
             scanned = at;
+            if (problem) {
+                problem.line = this.lines;
+                this.problems.push(problem);
+                continue;
+            }
             header.line = this.lines;
             this.naming = { header, inNext: false, look: "" };
         }
@@ -84,16 +93,16 @@ class OutlineLines {
 
     // Hands on the headers finished so far.
     flush() {
-        if (this.batch.length === 0) return;
-        this.send(this.batch);
+        if (this.batch.length === 0 && this.problems.length === 0) return;
+        this.send(this.batch, this.problems);
         this.batch = [];
+        this.problems = [];
     }
 
     // The text has ended: a header on the last line has no name after it.
     finish() {
         if (this.naming) this.named();
-        for (const { header } of this.marks) this.batch.push(header); // never printed; cannot happen
-        this.marks = [];
+        this.marks = []; // lines never printed, which cannot be
         this.flush();
     }
 }

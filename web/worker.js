@@ -1,15 +1,19 @@
 "use strict";
-// One run of one program over one file: the page sends { program, file } and
-// gets back the text in blocks of up to 1 MiB as it is made, how far the file
-// has been read, and the exit status. The page ends a run by ending the
-// worker.
+// One run of one program over one file: the page sends { program, file,
+// outlinePort } and gets back the text in blocks of up to 1 MiB as it is
+// made, how far the file has been read, the problem lines' places in the file,
+// and the exit status. The headers of the outline go through outlinePort to
+// the outline's worker. The page ends a run by ending the worker.
+importScripts("outline_lines.js");
 
 let pending = new Uint8Array(1 << 20);
 let used = 0;
 let furthest = 0; // bytes of the file read so far
 let lastPost = 0;
+let outline = null;
 
 function post() {
+    outline.flush();
     if (used > 0) {
         const bytes = pending.slice(0, used).buffer;
         postMessage({ type: "output", bytes, read: furthest }, [bytes]);
@@ -38,6 +42,7 @@ function writeOutput(fd, bytes) {
         at += n;
         if (used === pending.length) post();
     }
+    outline.text(bytes);
     postNowAndThen();
 }
 
@@ -47,7 +52,11 @@ function onRead(position) {
 }
 
 onmessage = async (event) => {
-    const { program, file } = event.data;
+    const { program, file, outlinePort } = event.data;
+    outline = new OutlineLines((headers, problems) => {
+        if (headers.length > 0) outlinePort.postMessage({ headers });
+        if (problems.length > 0) postMessage({ type: "problems", problems });
+    });
     try {
         importScripts(`${program}.js`);
         const response = await fetch(`${program}.wasm`);
@@ -57,15 +66,20 @@ onmessage = async (event) => {
             inputBlob: file,
             writeOutput,
             onRead,
+            onLine: (kind, at, offset, id, size) => outline.mark(kind, at, offset, id, size),
             // The exit status comes back from callMain.
             quit: (status, toThrow) => {
                 throw toThrow;
             },
         });
         const status = dumper.callMain(["/input/file"]);
+        outline.finish();
+        outlinePort.postMessage({ end: true });
         post();
         postMessage({ type: "exit", status, read: furthest });
     } catch (error) {
+        outline.finish();
+        outlinePort.postMessage({ end: true });
         post();
         postMessage({ type: "failed", message: String(error) });
     }

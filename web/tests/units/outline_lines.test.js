@@ -58,17 +58,23 @@ test("headers get their lines and names, whatever the blocks", () => {
     }
 });
 
-test("problem marks make no header, and a skipped member says so", () => {
+test("a problem mark gets its line, not a header; a skipped member says so", () => {
     const got = [];
-    const lines = new OutlineLines((batch) => got.push(...batch));
-    const text = "Chunk #:0x00000910, size is 0x00000010 (16)\n--> SubChunk #:0x00000004, size is 0x00000000 (0)\nOBJ parser: x\n";
+    const problems = [];
+    const lines = new OutlineLines((batch, found) => {
+        got.push(...batch);
+        problems.push(...found);
+    });
+    const text = ["Chunk #:0x00000910, size is 0x00000010 (16)", "--> SubChunk #:0x00000004, size is 0x00000000 (0)",
+        "OBJ parser: file ends inside the mesh list at offset 0x00000010.", "Full size is 0x00000018 (24)", ""].join("\n");
     lines.mark(2, 0, 0, 0x910, 16);
-    lines.mark(4, 44, 8, 4, 0);
-    lines.mark(1, 95, 20);
+    lines.mark(4, text.indexOf("-->"), 8, 4, 0);
+    lines.mark(1, text.indexOf("OBJ"), 16);
     lines.text(Buffer.from(text, "latin1"));
     lines.finish();
     assert.deepEqual(got, [
         { line: 0, offset: 0, id: 0x910, size: 16, depth: 0, skipped: false, name: "" },
         { line: 1, offset: 8, id: 4, size: 0, depth: 1, skipped: true, name: "" },
     ]);
+    assert.deepEqual(problems, [{ line: 2, offset: 16 }]);
 });

@@ -53,35 +53,43 @@ class MemoryFile {
 }
 
 class OutlineStore {
-    constructor(file) {
+    // A store that writes `file` from its start, or, `reading`, one that
+    // reads what another store writes to the same file, as far as `grown`
+    // says.
+    constructor(file, reading) {
         this.file = file;
-        file.truncate(0);
+        if (!reading) file.truncate(0);
         this.count = 0;
         this.pendingStart = 0; // the first record not yet written
         this.pending = new DataView(new ArrayBuffer(PENDING_RECORDS * RECORD_BYTES));
         this.open = []; // by depth: the records whose subtree is still coming
-        this.names = [""];
-        this.nameNumbers = new Map();
+        this.names = [""]; // by number
         this.one = new DataView(new ArrayBuffer(RECORD_BYTES));
     }
 
-    nameNumber(name) {
-        if (!name) return 0;
-        let number = this.nameNumbers.get(name);
-        if (number === undefined) {
-            if (this.names.length > 0xffff) return 0;
-            number = this.names.length;
-            this.names.push(name);
-            this.nameNumbers.set(name, number);
+    // A batch from the run's worker (outline_lines.js): six numbers per
+    // header (line, offset, id, size, depth plus 4 for a member passed over,
+    // name number), and the names first used in it.
+    addBatch({ headers, names }) {
+        this.names.push(...names);
+        for (let at = 0; at < headers.length; at += 6) {
+            const depth = headers[at + 4] & 3;
+            this.add(headers[at], headers[at + 1], headers[at + 2], headers[at + 3], depth, headers[at + 4] !== depth, headers[at + 5]);
         }
-        return number;
     }
 
-    // Adds the record of one header line: { line, offset, id, size, depth,
-    // skipped, name }.
-    add(header) {
+    // The records another store has written to the file so far, and the
+    // names they use first.
+    grown(count, names) {
+        this.names.push(...names);
+        this.count = count;
+        this.pendingStart = count;
+    }
+
+    // Adds the record of one header line.
+    add(line, offset, id, size, depth, skipped, name) {
         const index = this.count;
-        while (this.open.length > header.depth) this.setEnd(this.open.pop(), index);
+        while (this.open.length > depth) this.setEnd(this.open.pop(), index);
         const parent = this.open.length > 0 ? this.open[this.open.length - 1] : -1;
         this.open.push(index);
         if (index - this.pendingStart === PENDING_RECORDS) {
@@ -90,15 +98,15 @@ class OutlineStore {
         }
         const at = (index - this.pendingStart) * RECORD_BYTES;
         const record = this.pending;
-        record.setFloat64(at + FIELD.offset, header.offset, true);
-        record.setFloat64(at + FIELD.line, header.line, true);
+        record.setFloat64(at + FIELD.offset, offset, true);
+        record.setFloat64(at + FIELD.line, line, true);
         record.setFloat64(at + FIELD.end, STILL_OPEN, true);
         record.setFloat64(at + FIELD.parent, parent, true);
-        record.setUint32(at + FIELD.id, header.id, true);
-        record.setUint32(at + FIELD.size, header.size, true);
-        record.setUint8(at + FIELD.depth, header.depth);
-        record.setUint8(at + FIELD.flags, header.skipped ? SKIPPED : 0);
-        record.setUint16(at + FIELD.name, this.nameNumber(header.name), true);
+        record.setUint32(at + FIELD.id, id, true);
+        record.setUint32(at + FIELD.size, size, true);
+        record.setUint8(at + FIELD.depth, depth);
+        record.setUint8(at + FIELD.flags, skipped ? SKIPPED : 0);
+        record.setUint16(at + FIELD.name, name <= 0xffff ? name : 0, true);
         this.count = index + 1;
     }
 

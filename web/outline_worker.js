@@ -1,51 +1,58 @@
 "use strict";
-// Keeps the outline of the tab's run and answers the page's questions about
-// it, while the run's worker is busy with the program. The records come from
-// the run's worker through a port, in batches, and go to a file of the
-// origin's private file system, one per tab; where that file cannot be had,
-// they are kept in memory, and the page is told so.
+// Answers the page's questions about the outline of the tab's run while the
+// run's worker is busy with the program. The run's worker writes the records
+// to a file of the origin's private file system, one per tab, and says through
+// a port how many there are; this worker reads the same file. Where the file
+// cannot be had, the run's worker sends the headers themselves, and they are
+// kept here in memory.
 //
-// From the page: { type: "run", port }: a new run, whose headers come
-//   through `port` as { headers: [...] } and then { end: true };
+// From the page: { type: "open", name }: the tab's file, once;
+//   { type: "run", port }: a new run, whose worker says through `port` first
+//   { stored: "private file" } or { stored: "memory" }, then { count, names }
+//   or batches of outline_lines.js ({ headers, names }), then { end: true };
 //   { type: "records", ask, from, n }, { type: "atLine", ask, line } and
 //   { type: "holding", ask, offset }, answered { type: "reply", ask, result }.
-// To the page: { type: "count", count, finished, stored } after each batch.
+// To the page: { type: "count", count, finished, stored } as the records come.
 importScripts("outline_store.js");
 
 const FILE_PREFIX = "outline-";
-let file = null; // the sync access handle, or a MemoryFile
-let stored = "memory";
+let reader = null; // a sync access handle on the tab's file
 let store = null;
+let stored = "";
 let port = null;
 let queue = Promise.resolve();
 
-// Files of tabs gone: a file a live tab holds open cannot be removed.
-async function openFile() {
+// Files of tabs gone go: a file that a live tab holds open cannot be removed.
+async function open(name) {
     try {
         const root = await navigator.storage.getDirectory();
-        for await (const name of root.keys()) {
-            if (name.startsWith(FILE_PREFIX)) await root.removeEntry(name).catch(() => {});
+        for await (const entry of root.keys()) {
+            if (entry.startsWith(FILE_PREFIX) && entry !== name) await root.removeEntry(entry).catch(() => {});
         }
-        const handle = await root.getFileHandle(`${FILE_PREFIX}${crypto.randomUUID()}`, { create: true });
-        file = await handle.createSyncAccessHandle();
-        stored = "private file";
+        const handle = await root.getFileHandle(name, { create: true });
+        reader = await handle.createSyncAccessHandle({ mode: "readwrite-unsafe" });
     } catch {
-        file = new MemoryFile();
-        stored = "memory";
+        reader = null;
     }
 }
 
 function newRun(runPort) {
     if (port) port.close();
-    store = new OutlineStore(file);
+    store = null;
     port = runPort;
-    port.onmessage = (event) => later(() => batch(runPort, event.data));
+    port.onmessage = (event) => later(() => fromRun(runPort, event.data));
 }
 
-function batch(from, message) {
+function fromRun(from, message) {
     if (from !== port) return; // a run ended since
-    if (message.headers) for (const header of message.headers) store.add(header);
-    if (message.end) store.finish();
+    if (message.stored) {
+        stored = message.stored;
+        store = stored === "private file" && reader ? new OutlineStore(reader, true) : new OutlineStore(new MemoryFile());
+        return;
+    }
+    if (message.count !== undefined) store.grown(message.count, message.names);
+    else if (message.headers) store.addBatch(message);
+    if (message.end && stored === "memory") store.finish();
     postMessage({ type: "count", count: store.count, finished: Boolean(message.end), stored });
 }
 
@@ -58,13 +65,14 @@ function answer(message) {
     postMessage({ type: "reply", ask: message.ask, result: questions[message.type]() });
 }
 
-// Everything in the order it came, once the file is open.
+// Everything in the order it came, each after the one before has ended.
 function later(work) {
     queue = queue.then(work).catch((error) => postMessage({ type: "failed", message: String(error) }));
 }
 
-later(openFile);
 onmessage = (event) => {
     const message = event.data;
-    later(() => (message.type === "run" ? newRun(message.port) : answer(message)));
+    if (message.type === "open") later(() => open(message.name));
+    else if (message.type === "run") later(() => newRun(message.port));
+    else later(() => answer(message));
 };

@@ -23,6 +23,9 @@ const view = new DumpView(
 );
 
 const outlineWorker = new Worker("outline_worker.js");
+// The tab's file of outline records, in the origin's private file system.
+const outlineFile = `outline-${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+outlineWorker.postMessage({ type: "open", name: outlineFile });
 const asked = new Map(); // question number -> its promise's resolve
 let questions = 0;
 const outline = new OutlineView(document.getElementById("outline"), {
@@ -72,7 +75,7 @@ function start(chosen) {
     const headers = new MessageChannel();
     outlineWorker.postMessage({ type: "run", port: headers.port1 }, [headers.port1]);
     outline.reset();
-    worker.postMessage({ program, file: chosen, outlinePort: headers.port2 }, [headers.port2]);
+    worker.postMessage({ program, file: chosen, outlinePort: headers.port2, outlineFile }, [headers.port2]);
     view.show(text);
     showBytes(0, null);
     problemOffsets.clear();

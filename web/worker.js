@@ -1,10 +1,13 @@
 "use strict";
 // One run of one program over one file: the page sends { program, file,
-// outlinePort } and gets back the text in blocks of up to 1 MiB as it is
-// made, how far the file has been read, the problem lines' places in the file,
-// and the exit status. The headers of the outline go through outlinePort to
-// the outline's worker. The page ends a run by ending the worker.
-importScripts("outline_lines.js");
+// outlinePort, outlineFile } and gets back the text in blocks of up to 1 MiB
+// as it is made, how far the file has been read, the problem lines' places in
+// the file, and the exit status. The outline's records go to the tab's file
+// of the private file system named `outlineFile`, and how many there are to
+// the outline's worker through outlinePort (outline_worker.js); without that
+// file, the headers themselves go there. The page ends a run by ending the
+// worker.
+importScripts("outline_lines.js", "outline_store.js");
 
 let pending = new Uint8Array(1 << 20);
 let used = 0;
@@ -51,12 +54,38 @@ function onRead(position) {
     postNowAndThen();
 }
 
+// The records' store on the tab's file, which the outline's worker reads at
+// the same time; null where it cannot be had.
+async function openRecords(name) {
+    try {
+        const root = await navigator.storage.getDirectory();
+        const handle = await root.getFileHandle(name, { create: true });
+        return new OutlineStore(await handle.createSyncAccessHandle({ mode: "readwrite-unsafe" }));
+    } catch {
+        return null;
+    }
+}
+
 onmessage = async (event) => {
-    const { program, file, outlinePort } = event.data;
-    outline = new OutlineLines((headers, problems) => {
-        if (headers.length > 0) outlinePort.postMessage({ headers });
+    const { program, file, outlinePort, outlineFile } = event.data;
+    const records = await openRecords(outlineFile);
+    outlinePort.postMessage({ stored: records ? "private file" : "memory" });
+    outline = new OutlineLines((batch, problems) => {
+        if (records && (batch.headers.length > 0 || batch.names.length > 0)) {
+            records.addBatch(batch);
+            records.writePending();
+            outlinePort.postMessage({ count: records.count, names: batch.names });
+        } else if (batch.headers.length > 0) {
+            const headers = batch.headers.slice();
+            outlinePort.postMessage({ headers, names: batch.names }, [headers.buffer]);
+        }
         if (problems.length > 0) postMessage({ type: "problems", problems });
     });
+    const ended = () => {
+        outline.finish();
+        if (records) records.finish();
+        outlinePort.postMessage(records ? { count: records.count, names: [], end: true } : { end: true });
+    };
     try {
         importScripts(`${program}.js`);
         const response = await fetch(`${program}.wasm`);
@@ -73,13 +102,11 @@ onmessage = async (event) => {
             },
         });
         const status = dumper.callMain(["/input/file"]);
-        outline.finish();
-        outlinePort.postMessage({ end: true });
+        ended();
         post();
         postMessage({ type: "exit", status, read: furthest });
     } catch (error) {
-        outline.finish();
-        outlinePort.postMessage({ end: true });
+        ended();
         post();
         postMessage({ type: "failed", message: String(error) });
     }

@@ -6,7 +6,21 @@ const test = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
-const { OutlineLines } = require("../../outline_lines.js");
+const { OutlineLines, HEADER_FIELDS } = require("../../outline_lines.js");
+
+// Gathers what a run's worker sends as headers as objects, and the problems.
+function gatherer() {
+    const got = { headers: [], problems: [], names: [""] };
+    got.lines = new OutlineLines(({ headers, names }, problems) => {
+        got.names.push(...names);
+        for (let at = 0; at < headers.length; at += HEADER_FIELDS) {
+            const [line, offset, id, size, depth, name] = headers.subarray(at, at + HEADER_FIELDS);
+            got.headers.push({ line, offset, id, size, depth: depth & 3, skipped: depth > 3, name: got.names[name] });
+        }
+        got.problems.push(...problems);
+    });
+    return got;
+}
 
 const KINDS = [["----> SubChunk", 5], ["--> SubChunk", 3], ["Chunk #", 2]];
 
@@ -18,6 +32,7 @@ function sample() {
     const dump = fs.readFileSync(path.join(__dirname, "../../../examples/sample.object.txt"), "latin1");
     const text = dump.replace("   sample object\n", "   sample object\n * 0x0900 EOBJ_CHUNK_VERSION = 1\n") +
         "Chunk #:0x00000009, size is 0x00000000 (0)\n--> SubChunk #:0x00000003, size is 0x00000000 (0)\n" +
+        "Chunk #:0x00001234, size is 0x00000004 (4)\n + 0x1234 EOBJ_CHUNK_??? = 4\n" +
         "Chunk #:0x00000925, size is 0x00000001 (1)";
     const lines = text.split("\n");
     const headers = [];
@@ -35,11 +50,10 @@ function sample() {
 
 test("headers get their lines and names, whatever the blocks", () => {
     const { bytes, headers } = sample();
-    assert.ok(headers.some((h) => h.name === "EMESH_CHUNK_BBOX"));
+    assert.ok(headers.some((h) => h.name === "EMESH_CHUNK_BBOX") && headers.some((h) => h.name === "EOBJ_CHUNK_???"));
     for (const block of [1, 2, 7, 64, 100, 4096]) {
         for (const early of [0, 1, 50, 10000]) {
-            const got = [];
-            const lines = new OutlineLines((batch) => got.push(...batch));
+            const { lines, headers: got } = gatherer();
             let marked = 0;
             for (let handed = 0; handed < bytes.length; handed += block) {
                 // Marks come before their line's bytes, up to `early` bytes of
@@ -59,12 +73,7 @@ test("headers get their lines and names, whatever the blocks", () => {
 });
 
 test("a problem mark gets its line, not a header; a skipped member says so", () => {
-    const got = [];
-    const problems = [];
-    const lines = new OutlineLines((batch, found) => {
-        got.push(...batch);
-        problems.push(...found);
-    });
+    const { lines, headers: got, problems } = gatherer();
     const text = ["Chunk #:0x00000910, size is 0x00000010 (16)", "--> SubChunk #:0x00000004, size is 0x00000000 (0)",
         "OBJ parser: file ends inside the mesh list at offset 0x00000010.", "Full size is 0x00000018 (24)", ""].join("\n");
     lines.mark(2, 0, 0, 0x910, 16);

@@ -31,9 +31,30 @@ function headers(lists, members, inner) {
     return made;
 }
 
+// Headers as the run's worker sends them: six numbers each, and the names
+// first used.
+function batchOf(made, names) {
+    const headers = new Float64Array(made.length * 6);
+    const newNames = [];
+    made.forEach((header, i) => {
+        if (header.name && !names.includes(header.name)) {
+            names.push(header.name);
+            newNames.push(header.name);
+        }
+        headers.set([header.line, header.offset, header.id, header.size, header.depth + (header.skipped ? 4 : 0),
+            header.name ? names.indexOf(header.name) + 1 : 0], i * 6);
+    });
+    return { headers, names: newNames };
+}
+
+// The headers in batches of up to 500.
+function addAll(store, made, names = []) {
+    for (let i = 0; i < made.length; i += 500) store.addBatch(batchOf(made.slice(i, i + 500), names));
+}
+
 function stored(made) {
     const store = new OutlineStore(new MemoryFile());
-    for (const header of made) store.add(header);
+    addAll(store, made);
     return store;
 }
 
@@ -69,12 +90,13 @@ test("records come back as added, with every subtree's end and parent", () => {
 test("while records still come, an open subtree ends at the records so far", () => {
     const made = headers(3, 700, 2);
     const store = new OutlineStore(new MemoryFile());
-    made.slice(0, 1500).forEach((header) => store.add(header));
+    const names = [];
+    addAll(store, made.slice(0, 1500), names);
     const [list] = store.records(made.findIndex((h) => h.id === 0x910 && h.line > 1), 1);
     assert.equal(list.end, 1500);
     const [first] = store.records(1, 1);
     assert.equal(first.end, 1500); // the first list, open still
-    made.slice(1500).forEach((header) => store.add(header));
+    addAll(store, made.slice(1500), names);
     store.finish();
     assert.deepEqual(store.records(1, 1)[0].end, expectedTree(made)[1].end);
 });

@@ -144,7 +144,7 @@ class BytesPane {
         }
         this.selected = position;
         const row = Math.floor(position / BYTES_PER_ROW);
-        if (fromTop || row < this.topRow) this.topRow = row;
+        if (fromTop || row < this.topRow) this.topRow = Math.min(row, this.lastTopRow());
         else if (row >= this.topRow + ROWS_SHOWN) this.topRow = row - ROWS_SHOWN + 1;
         return this.read();
     }

@@ -114,6 +114,7 @@ class OutlineView {
         this.held = new Map(); // record index -> record, for the rows shown
         this.drawing = 0;
         this.finished = false;
+        this.grownAt = 0;
         tree.setAttribute("role", "tree");
         tree.tabIndex = 0;
         tree.addEventListener("keydown", (event) => this.key(event));
@@ -147,10 +148,17 @@ class OutlineView {
     }
 
     // More records have come, or all of them (`finished`).
+    // While records come, a screen already full is drawn again once a
+    // second: its nodes' subtrees and names may have grown, and asking for
+    // them at every step of a long run is work for nothing.
     grown(count, finished) {
+        const full = this.topRow + this.shownRows() <= this.rows.count;
         this.rows.setCount(count);
         this.finished = finished;
-        // The last rows held may have grown subtrees.
+        this.tree.dataset.count = String(count);
+        const now = performance.now();
+        if (!finished && full && now - this.grownAt < 1000) return;
+        this.grownAt = now;
         this.held.clear();
         return this.draw();
     }

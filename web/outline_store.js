@@ -2,24 +2,26 @@
 // The outline's records: one per header line of the dump (a top-level chunk,
 // a member of a list, a chunk inside a member), kept in a file of fixed-size
 // records rather than in memory, so that a file of millions of chunks costs
-// the tab what one of ten does. The file is the origin's private file through
-// a sync access handle in a worker, or a MemoryFile where that cannot be had.
+// the tab what one of ten does. The file is one of the origin's private file
+// system through a sync access handle in the store's worker, or a
+// MemoryRecords where that cannot be had.
 // The records come in the order of the dump's lines, which is also the order
 // of their offsets, since the walk only reads forward; a node's subtree is the
 // records from it up to its `end`.
 
 // One record: offset, line, end and parent as doubles (exact up to 2^53), id
 // and size as the header holds them, depth (0 top-level, 1 member, 2 inside a
-// member), flags, and the name's number in the store's table (0: none).
+// member), flags, and the number of the name the dump gives it (0: none).
 const RECORD_BYTES = 48;
 const FIELD = { offset: 0, line: 8, end: 16, parent: 24, id: 32, size: 36, depth: 40, flags: 41, name: 42 };
+const NAMES = 0xffff; // names a store numbers at most; the dump has a few dozen
 const SKIPPED = 1;
 const STILL_OPEN = -1; // the end of a node whose subtree is still coming
 const PENDING_RECORDS = 1024; // records gathered before they are written
 
-// A file in memory with the calls of a sync access handle that the store
-// uses: for the page without the private file system, and for the tests.
-class MemoryFile {
+// A file in memory with the calls of a sync access handle that the records
+// use: for a browser without the private file system, and for the tests.
+class MemoryRecords {
     constructor() {
         this.bytes = new Uint8Array(1 << 16);
         this.size = 0;
@@ -53,41 +55,20 @@ class MemoryFile {
 }
 
 class OutlineStore {
-    // A store that writes `file` from its start, or, `reading`, one that
-    // reads what another store writes to the same file, as far as `grown`
-    // says.
-    constructor(file, reading) {
+    constructor(file) {
         this.file = file;
-        if (!reading) file.truncate(0);
+        file.truncate(0);
         this.count = 0;
         this.pendingStart = 0; // the first record not yet written
         this.pending = new DataView(new ArrayBuffer(PENDING_RECORDS * RECORD_BYTES));
         this.open = []; // by depth: the records whose subtree is still coming
-        this.names = [""]; // by number
         this.one = new DataView(new ArrayBuffer(RECORD_BYTES));
-    }
-
-    // A batch from the run's worker (outline_lines.js): six numbers per
-    // header (line, offset, id, size, depth plus 4 for a member passed over,
-    // name number), and the names first used in it.
-    addBatch({ headers, names }) {
-        this.names.push(...names);
-        for (let at = 0; at < headers.length; at += 6) {
-            const depth = headers[at + 4] & 3;
-            this.add(headers[at], headers[at + 1], headers[at + 2], headers[at + 3], depth, headers[at + 4] !== depth, headers[at + 5]);
-        }
-    }
-
-    // The records another store has written to the file so far, and the
-    // names they use first.
-    grown(count, names) {
-        this.names.push(...names);
-        this.count = count;
-        this.pendingStart = count;
+        this.names = [""];
+        this.nameNumbers = new Map();
     }
 
     // Adds the record of one header line.
-    add(line, offset, id, size, depth, skipped, name) {
+    add(line, offset, id, size, depth, skipped) {
         const index = this.count;
         while (this.open.length > depth) this.setEnd(this.open.pop(), index);
         const parent = this.open.length > 0 ? this.open[this.open.length - 1] : -1;
@@ -106,17 +87,35 @@ class OutlineStore {
         record.setUint32(at + FIELD.size, size, true);
         record.setUint8(at + FIELD.depth, depth);
         record.setUint8(at + FIELD.flags, skipped ? SKIPPED : 0);
-        record.setUint16(at + FIELD.name, name <= 0xffff ? name : 0, true);
+        record.setUint16(at + FIELD.name, 0, true);
         this.count = index + 1;
     }
 
+    // The name the dump gives record `index`'s chunk.
+    setName(index, name) {
+        let number = this.nameNumbers.get(name);
+        if (number === undefined) {
+            if (this.names.length > NAMES) return;
+            number = this.names.length;
+            this.names.push(name);
+            this.nameNumbers.set(name, number);
+        }
+        this.setField(index, FIELD.name, 2, (view, at) => view.setUint16(at, number, true));
+    }
+
     setEnd(index, end) {
+        this.setField(index, FIELD.end, 8, (view, at) => view.setFloat64(at, end, true));
+    }
+
+    // Sets a field of `bytes` bytes of record `index` with `set(view, at)`,
+    // where it is still gathered or in the file.
+    setField(index, field, bytes, set) {
         if (index >= this.pendingStart) {
-            this.pending.setFloat64((index - this.pendingStart) * RECORD_BYTES + FIELD.end, end, true);
+            set(this.pending, (index - this.pendingStart) * RECORD_BYTES + field);
         } else {
-            const field = new DataView(new ArrayBuffer(8));
-            field.setFloat64(0, end, true);
-            this.file.write(field, { at: index * RECORD_BYTES + FIELD.end });
+            const view = new DataView(new ArrayBuffer(bytes));
+            set(view, 0);
+            this.file.write(view, { at: index * RECORD_BYTES + field });
         }
     }
 
@@ -162,7 +161,7 @@ class OutlineStore {
             size: view.getUint32(at + FIELD.size, true),
             depth: view.getUint8(at + FIELD.depth),
             skipped: (view.getUint8(at + FIELD.flags) & SKIPPED) !== 0,
-            name: this.names[view.getUint16(at + FIELD.name, true)] || "",
+            name: this.names[view.getUint16(at + FIELD.name, true)],
         };
     }
 
@@ -204,4 +203,15 @@ class OutlineStore {
     }
 }
 
-if (typeof module !== "undefined") module.exports = { OutlineStore, MemoryFile, RECORD_BYTES };
+// The name the dump gives a chunk in the line after its header line, the
+// decoder's label (" * 0x0900 EOBJ_CHUNK_VERSION = 16" names
+// EOBJ_CHUNK_VERSION, " + 0x1234 EOBJ_CHUNK_??? = 4" EOBJ_CHUNK_???), or ""
+// where that line is no label. That line is always the program's own: a
+// header line is followed by the decoder's label, another header, a problem
+// or the total, never by a payload's bytes.
+function labelName(line) {
+    const label = /^ [*+] 0x[0-9A-F]{4} ([A-Z][A-Z0-9_]*\?*)/.exec(line || "");
+    return label ? label[1] : "";
+}
+
+if (typeof module !== "undefined") module.exports = { OutlineStore, MemoryRecords, labelName, RECORD_BYTES };

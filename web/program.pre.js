@@ -4,6 +4,7 @@
 //                           bytes; they are valid only during the call
 //   inputBlob               in a browser: the file, mounted read-only as
 //                           /input/file
+//   inputFolder             in a browser: /input/file is an empty folder
 //   onRead(position)        in a browser: after every read, where it ended
 //   onLine(kind, at, offset, id, size)
 //                           the web build's side channel: a header or
@@ -42,6 +43,12 @@ Module["preRun"] = [].concat(Module["preRun"] || [], function () {
         FS.open("/dev/dumper" + fd, "w");
     });
 
+    if (Module["inputFolder"]) {
+        // A folder dropped on the page: given as the folder it is, which the
+        // program cannot open, as the console program cannot.
+        FS.mkdir("/input");
+        FS.mkdir("/input/file");
+    }
     if (Module["inputBlob"]) {
         FS.mkdir("/input");
         FS.mount(WORKERFS, { blobs: [{ name: "file", data: Module["inputBlob"] }] }, "/input");

@@ -1,29 +1,38 @@
 "use strict";
-// One run of one program over one file: the page sends { program, file,
-// outlinePort, outlineFile } and gets back the text in blocks of up to 1 MiB
-// as it is made, how far the file has been read, the problem lines' places in
-// the file, and the exit status. The outline's records go to the tab's file
-// of the private file system named `outlineFile`, and how many there are to
-// the outline's worker through outlinePort (outline_worker.js); without that
-// file, the headers themselves go there. The page ends a run by ending the
-// worker.
-importScripts("outline_lines.js", "outline_store.js");
+// One run of one program over one file. The page sends { program, file,
+// folder, port }: the text goes out over `port` to the store's worker in
+// blocks of up to 1 MiB as it is made, each with the writer's marks of the
+// lines it holds or comes before ([kind, at, offset, id, size] each, `at`
+// counted from the start of the text; see output.h), then { type: "end",
+// status }. The page gets how far the run is, standard error and the exit
+// status. The page ends a run by ending the worker. A folder (folder: true)
+// is given to the program as the folder it is, which it cannot open.
 
-let pending = new Uint8Array(1 << 20);
+const BLOCK = 1 << 20;
+let port = null;
+let pending = new Uint8Array(BLOCK);
 let used = 0;
-let furthest = 0; // bytes of the file read so far
+let handedOn = 0; // bytes of text the program has written
+let marks = [];
 let lastPost = 0;
-let outline = null;
+// Where the last two reads ended: a table read from two places at once has
+// got as far as the one behind.
+let lastRead = 0;
+let readBefore = 0;
+
+function read() {
+    return Math.min(lastRead, readBefore);
+}
 
 function post() {
-    outline.flush();
-    if (used > 0) {
+    if (used > 0 || marks.length > 0) {
         const bytes = pending.slice(0, used).buffer;
-        postMessage({ type: "output", bytes, read: furthest }, [bytes]);
+        const marked = Float64Array.from(marks).buffer;
+        port.postMessage({ type: "text", bytes, marks: marked }, [bytes, marked]);
         used = 0;
-    } else {
-        postMessage({ type: "progress", read: furthest });
+        marks = [];
     }
+    postMessage({ type: "progress", read: read(), made: handedOn });
     lastPost = performance.now();
 }
 
@@ -45,68 +54,45 @@ function writeOutput(fd, bytes) {
         at += n;
         if (used === pending.length) post();
     }
-    outline.text(bytes);
+    handedOn += bytes.length;
     postNowAndThen();
+}
+
+function onLine(kind, at, offset, id, size) {
+    marks.push(kind, handedOn + at, offset, id, size);
 }
 
 function onRead(position) {
-    if (position > furthest) furthest = position;
+    readBefore = lastRead;
+    lastRead = position;
     postNowAndThen();
 }
 
-// The records' store on the tab's file, which the outline's worker reads at
-// the same time; null where it cannot be had.
-async function openRecords(name) {
-    try {
-        const root = await navigator.storage.getDirectory();
-        const handle = await root.getFileHandle(name, { create: true });
-        return new OutlineStore(await handle.createSyncAccessHandle({ mode: "readwrite-unsafe" }));
-    } catch {
-        return null;
-    }
-}
-
 onmessage = async (event) => {
-    const { program, file, outlinePort, outlineFile } = event.data;
-    const records = await openRecords(outlineFile);
-    outlinePort.postMessage({ stored: records ? "private file" : "memory" });
-    outline = new OutlineLines((batch, problems) => {
-        if (records && (batch.headers.length > 0 || batch.names.length > 0)) {
-            records.addBatch(batch);
-            records.writePending();
-            outlinePort.postMessage({ count: records.count, names: batch.names });
-        } else if (batch.headers.length > 0) {
-            const headers = batch.headers.slice();
-            outlinePort.postMessage({ headers, names: batch.names }, [headers.buffer]);
-        }
-        if (problems.length > 0) postMessage({ type: "problems", problems });
-    });
-    const ended = () => {
-        outline.finish();
-        if (records) records.finish();
-        outlinePort.postMessage(records ? { count: records.count, names: [], end: true } : { end: true });
-    };
+    const { program, file, folder } = event.data;
+    port = event.data.port;
     try {
         importScripts(`${program}.js`);
         const response = await fetch(`${program}.wasm`);
         const wasmBinary = await response.arrayBuffer();
         const dumper = await createDumper({
             wasmBinary,
-            inputBlob: file,
+            inputBlob: folder ? null : file,
+            inputFolder: folder,
             writeOutput,
             onRead,
-            onLine: (kind, at, offset, id, size) => outline.mark(kind, at, offset, id, size),
+            onLine,
             // The exit status comes back from callMain.
             quit: (status, toThrow) => {
                 throw toThrow;
             },
         });
         const status = dumper.callMain(["/input/file"]);
-        ended();
+        lastRead = readBefore = file ? file.size : 0;
         post();
-        postMessage({ type: "exit", status, read: furthest });
+        port.postMessage({ type: "end", status });
+        postMessage({ type: "exit", status });
     } catch (error) {
-        ended();
         post();
         postMessage({ type: "failed", message: String(error) });
     }

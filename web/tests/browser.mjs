@@ -14,6 +14,8 @@ const types = {
     ".mjs": "text/javascript",
     ".css": "text/css",
     ".wasm": "application/wasm",
+    ".json": "application/manifest+json",
+    ".svg": "image/svg+xml",
 };
 
 // The site's own files and nothing else.

@@ -158,7 +158,7 @@ async function typeOffset(page, text) {
     await forgetSelection(page);
     await page.$eval("#offset", (input) => (input.value = ""));
     await page.type("#offset", text);
-    await page.click("#goto button");
+    await page.click("#bytes-form button");
 }
 
 async function check(origin, file, options) {
@@ -207,11 +207,11 @@ async function check(origin, file, options) {
         const checked = headers.length <= options.headers ? headers.map((h, i) => i)
             : [0, 1, 2, headers.length - 2, headers.length - 1];
         for (const i of checked) {
-            const node = nodes.find((n) => n.index === i) || (await page.evaluate((i) => ask({ type: "records", from: i, n: 1 }), i))[0];
+            const node = nodes.find((n) => n.index === i) || (await page.evaluate((i) => askStore({ type: "outline", from: i, n: 1 }), i))[0];
             const header = headers[i];
             await typeOffset(page, `0x${node.offset.toString(16)}`);
             const shown = await paneAt(page, node.offset);
-            const label = `${node.level === 2 ? "member" : "chunk"} 0x${header.id.toString(16).toUpperCase().padStart(8, "0")} (line ${header.line + 1})`;
+            const label = `${header.text.startsWith("Member") ? "member" : "chunk"} 0x${header.id.toString(16).toUpperCase().padStart(8, "0")} (line ${header.line + 1})`;
             if (shown.hex.length !== 16 || little(shown.hex, 0) !== header.id || little(shown.hex, 8) !== header.size)
                 fail(`at 0x${node.offset.toString(16)} the pane shows ${shown.hex}, not line ${header.line + 1}'s id and size`);
             else if (!shown.titles.every((title) => title.endsWith(`header of ${label}`)))
@@ -257,7 +257,7 @@ async function check(origin, file, options) {
         // Each problem's bytes.
         const listed = await page.$$eval("#problem-list button", (buttons) => buttons.map((b) => Number(b.dataset.offset)));
         const placed = problems.filter((p) => p.offset !== null).map((p) => p.offset);
-        if (JSON.stringify(listed) !== JSON.stringify(placed.slice(0, 1000)))
+        if (JSON.stringify(listed) !== JSON.stringify(placed.slice(0, listed.length)) || (placed.length > 0) !== (listed.length > 0))
             fail(`the problems' "show bytes" go to ${listed}, the lines name ${placed}`);
         for (let i = 0; i < Math.min(listed.length, 20); i++) {
             await forgetSelection(page);

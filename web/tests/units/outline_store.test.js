@@ -2,10 +2,11 @@
 // The outline's records in their file: what goes in comes out, each subtree
 // ends where the next node of its depth or above starts (also when that node
 // comes after the records were written out), and the lookups by line and by
-// offset find the node that holds them.
+// offset find the node that holds them; a node's name from the line after
+// its header.
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const { OutlineStore, MemoryFile } = require("../../outline_store.js");
+const { OutlineStore, MemoryRecords, labelName } = require("../../outline_store.js");
 
 // A dump's headers: `lists` mesh lists of `members` members of `inner`
 // chunks each, between plain chunks; every chunk's payload 4 bytes, every
@@ -24,36 +25,28 @@ function headers(lists, members, inner) {
         add(0, 0x910, members * (8 + inner * 12));
         for (let m = 0; m < members; m++) {
             add(1, m, inner * 12, { skipped: m % 3 === 2 });
-            for (let i = 0; i < inner; i++) add(2, 0x1000 + i, 4, { name: i === 0 ? "EMESH_CHUNK_VERSION" : "" });
+            for (let i = 0; i < inner; i++) add(2, 0x1000 + i, 4, { name: i === 1 ? "EMESH_CHUNK_MESHNAME" : "" });
         }
     }
     add(0, 0x925, 4);
     return made;
 }
 
-// Headers as the run's worker sends them: six numbers each, and the names
-// first used.
-function batchOf(made, names) {
-    const headers = new Float64Array(made.length * 6);
-    const newNames = [];
-    made.forEach((header, i) => {
-        if (header.name && !names.includes(header.name)) {
-            names.push(header.name);
-            newNames.push(header.name);
-        }
-        headers.set([header.line, header.offset, header.id, header.size, header.depth + (header.skipped ? 4 : 0),
-            header.name ? names.indexOf(header.name) + 1 : 0], i * 6);
-    });
-    return { headers, names: newNames };
-}
-
-// The headers in batches of up to 500.
-function addAll(store, made, names = []) {
-    for (let i = 0; i < made.length; i += 500) store.addBatch(batchOf(made.slice(i, i + 500), names));
+// Each header as the store's worker adds it: its name once the line after it
+// has come, which is after the header's record may have been written out.
+function addAll(store, made) {
+    let named = null;
+    for (const h of made) {
+        if (named) store.setName(store.count - 1, named);
+        store.add(h.line, h.offset, h.id, h.size, h.depth, h.skipped);
+        named = h.name;
+        if (store.count % 700 === 0) store.records(0, 1); // written out meanwhile
+    }
+    if (named) store.setName(store.count - 1, named);
 }
 
 function stored(made) {
-    const store = new OutlineStore(new MemoryFile());
+    const store = new OutlineStore(new MemoryRecords());
     addAll(store, made);
     return store;
 }
@@ -89,14 +82,13 @@ test("records come back as added, with every subtree's end and parent", () => {
 
 test("while records still come, an open subtree ends at the records so far", () => {
     const made = headers(3, 700, 2);
-    const store = new OutlineStore(new MemoryFile());
-    const names = [];
-    addAll(store, made.slice(0, 1500), names);
+    const store = new OutlineStore(new MemoryRecords());
+    addAll(store, made.slice(0, 1500));
     const [list] = store.records(made.findIndex((h) => h.id === 0x910 && h.line > 1), 1);
     assert.equal(list.end, 1500);
     const [first] = store.records(1, 1);
     assert.equal(first.end, 1500); // the first list, open still
-    addAll(store, made.slice(1500), names);
+    addAll(store, made.slice(1500));
     store.finish();
     assert.deepEqual(store.records(1, 1)[0].end, expectedTree(made)[1].end);
 });
@@ -119,4 +111,18 @@ test("a line and an offset lead to the node that holds them", () => {
     assert.equal(store.holding(made[member - 1].offset + 8), member);
     const last = made[made.length - 1];
     assert.equal(store.holding(last.offset + 12), -1); // past the last chunk
+});
+
+test("a chunk's name is the decoder's label in the line after its header", () => {
+    const cases = [
+        [" * 0x0900 EOBJ_CHUNK_VERSION = 16", "EOBJ_CHUNK_VERSION"],
+        [" + 0x1001 EMESH_CHUNK_MESHNAME = wedge", "EMESH_CHUNK_MESHNAME"],
+        [" + 0x1012 EMESH_CHUNK_VMAPS_2: tables=1", "EMESH_CHUNK_VMAPS_2"],
+        [" + 0x1234 EOBJ_CHUNK_??? = 4", "EOBJ_CHUNK_???"],
+        [" * 0x0911 EOBJ_CHUNK_0911", "EOBJ_CHUNK_0911"],
+        ["----> SubChunk #:0x00001000, size is 0x00000002 (2)", ""],
+        ["OBJ parser: file ends inside member 1 at offset 0x000002BC.", ""],
+        ["   sample object", ""], [" * 0x09 EOBJ", ""], ["", ""], [undefined, ""],
+    ];
+    for (const [line, name] of cases) assert.equal(labelName(line), name, JSON.stringify(line));
 });

@@ -142,7 +142,8 @@ async function start(chosen, extra = "") {
     stopButton.disabled = false;
     saveButton.disabled = false;
     saveButton.textContent = "Save text so far";
-    setStatus("running", `${program} is reading ${chosen.name} (${mebibytes(chosen.size)})…${extra}`);
+    say(notice, extra);
+    setStatus("running", `${program} is reading ${chosen.name} (${mebibytes(chosen.size)})…`);
     status.dataset.run = String(Number(status.dataset.run || 0) + 1);
     delete status.dataset.exit;
 }
@@ -181,9 +182,8 @@ function fromRun(current, message) {
 function fromStore(current, message) {
     if (current !== run) return;
     if (message.type === "opened") {
-        say(notice, message.inMemory
-            ? "This browser gives the page no private file system here: the text is kept in this tab's memory, which a dump of gigabytes may run out of."
-            : "");
+        if (message.inMemory)
+            say(notice, "This browser gives the page no private file system here: the text is kept in this tab's memory, which a dump of gigabytes may run out of.");
     } else if (message.type === "progress" || message.type === "stored") {
         current.lines = message.lines;
         current.bytes = message.bytes;
@@ -371,7 +371,7 @@ function saved(current, message) {
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
     if (message.partial)
-        say(notice, `Saved the text so far (${mebibytes(message.size)}, the run had not ended) as ${link.download}.`);
+        say(notice, `Saved the text so far (${mebibytes(message.size)}: the run had not ended) as ${link.download}.`);
 }
 
 // A question to the store about the outline, answered with `request`'s
@@ -531,7 +531,7 @@ document.addEventListener("drop", (event) => {
     if (files.length === 0) return;
     const rest = [...files].slice(1).map((other) => other.name);
     const ignored = rest.length === 0 ? "" :
-        ` ${rest.length === 1 ? `The second file, ${rest[0]}, is` : `The other ${rest.length} files are`} ignored: the page dumps one file at a time.`;
+        `${rest.length === 1 ? `The second file, ${rest[0]}, is` : `The other ${rest.length} files are`} ignored: the page dumps one file at a time.`;
     start(files[0], ignored);
 });
 

@@ -1,11 +1,16 @@
 "use strict";
-// The text of one run, kept on disk rather than in the tab: a worker of its
-// own takes the text and the writer's line marks from the run's worker (over
-// a port, as they are made), writes them to files in the origin's private
-// file system through sync access handles, and answers the page's questions
-// from there: the lines on screen, the problem lines, search, the text to
-// save. Where that file system cannot be had, the same files are kept in
-// this worker's memory and the page says so.
+// The text of one run, kept on disk rather than in the tab. The run's worker
+// writes the text straight from the program's memory to a file in the
+// origin's private file system, through a sync access handle that this
+// worker shares ("readwrite-unsafe"), and tells this worker over a port how
+// far it has written and the writer's line marks. This worker reads the new
+// text through a buffer of its own to find its lines, keeps the marks in
+// files beside it, and answers the page's questions from there: the lines on
+// screen, the problem lines, search, the text to save. Where the handle
+// cannot be shared, the run's worker sends the text over the port instead
+// and this worker writes it; where there is no such file system at all, the
+// files are kept in this worker's memory and the page says so. Nothing here
+// grows with the text but the files.
 //
 // The files of run N, in the tab's folder:
 //   run-N.txt      the text, byte for byte the program's standard output
@@ -26,8 +31,8 @@
 // when they fill), and read from the file when asked for.
 //
 // From the page: open, lines, problems, near, search, copy, save, discard,
-// outline, outlineAt, holding (see onmessage). From the run's worker: text {
-// bytes, marks }, end.
+// outline, outlineAt, holding (see onmessage). From the run's worker: wrote {
+// size, marks } or text { bytes, marks }, then end { status }.
 importScripts("outline_store.js");
 
 const LINE_LIMIT = 4096; // bytes of one line shown; Save text has them all
@@ -58,6 +63,11 @@ class DiskFile {
         for (let done = 0; done < bytes.length; )
             done += this.handle.write(bytes.subarray(done), { at: this.size + done });
         this.size += bytes.length;
+    }
+
+    // Into `bytes`, from the handle: what the run's worker has written.
+    readInto(bytes, at) {
+        return this.handle.read(bytes, { at });
     }
 
     read(at, n) {
@@ -203,7 +213,7 @@ let indexed = 1;
 let stride = 1;
 let lineEnds = 0;
 let tailStart = 0; // where the line not yet ended starts
-let pending = []; // marks whose line has not been reached: [kind, at, offset, id, size]
+let pending = []; // marks whose line has not been reached: kind, at, offset, id, size, one after another
 let pendingHead = 0;
 
 async function newFile(name) {
@@ -214,12 +224,20 @@ async function newFile(name) {
     return new DiskFile(fileHandle, handle);
 }
 
+// The text's file, with a handle the run's worker may share.
+async function textFile(name) {
+    const fileHandle = await folder.getFileHandle(name, { create: true });
+    const handle = await fileHandle.createSyncAccessHandle({ mode: "readwrite-unsafe" });
+    handle.truncate(0);
+    return new DiskFile(fileHandle, handle);
+}
+
 async function open(tabFolder, name) {
     runName = name;
     try {
         const root = await navigator.storage.getDirectory();
         folder = await root.getDirectoryHandle(tabFolder, { create: true });
-        text = await newFile(`${name}.txt`);
+        text = await textFile(`${name}.txt`);
     } catch (error) {
         folder = null;
         inMemory = true;
@@ -249,32 +267,63 @@ const HEADER_DEPTHS = { 2: 0, 3: 1, 4: 1, 5: 2 };
 const SKIPPED_MEMBER = 4;
 
 function settleMark(line) {
-    const [kind, , offset, id, size] = pending[pendingHead++];
+    const kind = pending[pendingHead];
+    const offset = pending[pendingHead + 2];
+    const id = pending[pendingHead + 3];
+    const size = pending[pendingHead + 4];
+    pendingHead += MARK_WIDTH;
     marks.push(line, kind, offset, id, size);
     if (kind === 1) problems.push(line, offset);
     else if (kind in HEADER_DEPTHS) outline.add(line, offset, id, size, HEADER_DEPTHS[kind], kind === SKIPPED_MEMBER);
 }
 
-// A block of text and the marks made up to its end: a mark's line is the
-// one that holds its `at`, known once the line end before it is counted.
+function takeMarks(newMarks) {
+    // The numbers as they are: an object per mark would cost a run of a
+    // million chunks some 30 MiB of the tab's memory, and seconds.
+    for (let i = 0; i < newMarks.length; i++) pending.push(newMarks[i]);
+}
+
+// A block of text sent over: kept, then read for its lines.
 function appendText(bytes, newMarks) {
-    for (let i = 0; i < newMarks.length; i += MARK_WIDTH) pending.push(newMarks.subarray(i, i + MARK_WIDTH));
+    takeMarks(newMarks);
     const base = text.size;
     text.append(bytes);
+    scan(bytes, base);
+}
+
+// Text the run's worker has written up to `size`, read for its lines.
+const scanBuffer = new Uint8Array(1 << 20);
+let scanned = 0;
+
+function written(size, newMarks) {
+    takeMarks(newMarks);
+    text.size = Math.max(text.size, size);
+    while (scanned < size) {
+        const got = text.readInto(scanBuffer.subarray(0, Math.min(scanBuffer.length, size - scanned)), scanned);
+        if (got <= 0) break;
+        scan(scanBuffer.subarray(0, got), scanned);
+        scanned += got;
+    }
+}
+
+// Text from `base` on: its line ends counted, every stride-th line's start
+// kept, and each mark given the line that holds its `at`, known once the
+// line end before it is counted.
+function scan(bytes, base) {
     for (let at = 0; ; ) {
         const lineEnd = bytes.indexOf(10, at);
         if (lineEnd < 0) break;
         const end = base + lineEnd;
         if (lineEnds === namingLine) nameHeader(bytes, base, end);
         const headers = outline.count;
-        while (pendingHead < pending.length && pending[pendingHead][1] <= end) settleMark(lineEnds);
+        while (pendingHead < pending.length && pending[pendingHead + 1] <= end) settleMark(lineEnds);
         if (outline.count > headers) namingLine = lineEnds + 1;
         lineEnds++;
         tailStart = end + 1;
         noteLineStart(lineEnds, tailStart);
         at = lineEnd + 1;
     }
-    if (pendingHead > 4096) {
+    if (pendingHead > 4096 * MARK_WIDTH) {
         pending = pending.slice(pendingHead);
         pendingHead = 0;
     }
@@ -298,14 +347,21 @@ function lineCount() {
 }
 
 // A window of the text kept from the last read: lines on screen are read
-// from it.
+// from it. During a run it is read into the same buffer each time, so that
+// following the text's end as it grows leaves nothing behind.
+const cacheBuffer = new Uint8Array(READ_BYTES);
 let cached = { at: 0, bytes: new Uint8Array(0) };
 
 function readText(at, n) {
     const from = at - cached.at;
     if (from >= 0 && from + Math.min(n, text.size - at) <= cached.bytes.length)
         return cached.bytes.subarray(from, from + n);
-    cached = { at, bytes: text.read(at, Math.max(n, READ_BYTES)) };
+    if (text instanceof DiskFile && !text.closing) {
+        const got = text.readInto(cacheBuffer.subarray(0, Math.max(0, Math.min(READ_BYTES, text.size - at))), at);
+        cached = { at, bytes: cacheBuffer.subarray(0, got) };
+    } else {
+        cached = { at, bytes: text.read(at, Math.max(n, READ_BYTES)) };
+    }
     return cached.bytes.subarray(0, n);
 }
 
@@ -379,6 +435,7 @@ function near(table, from, direction) {
 // Search: plain text, one match a line, in steps of SEARCH_BYTES between
 // which the page and the run are heard.
 let search = null;
+let partials = 0;
 
 function encodeLatin1(term) {
     const bytes = new Uint8Array(term.length);
@@ -455,20 +512,23 @@ function searchStep() {
 // The text so far, to save: the whole File once the run has ended; during a
 // run, a copy of what there is, as a file of its own.
 async function saveFile() {
-    if (ended || stopped) return { file: await text.close(), partial: false };
+    if (ended) return { file: await text.close(), partial: false, size: text.size };
     const size = text.size;
     if (inMemory) return { file: new Blob(text.blocks.slice(), { type: "text/plain" }), partial: true, size };
-    const copy = await newFile(`${runName}.partial.txt`);
+    const copy = await newFile(`${runName}.partial-${++partials}.txt`);
     for (let at = 0; at < size; at += 4 << 20) copy.append(text.read(at, Math.min(4 << 20, size - at)));
     return { file: await copy.close(), partial: true, size };
 }
 
+// The run has ended (status) or was stopped (null): an ended run's text
+// becomes the File that is read and saved from now on; a stopped run's stays
+// behind its handle, which a worker ended mid-write may still hold.
 function finish(status) {
     while (pendingHead < pending.length) settleMark(lineEnds);
     marks.flush();
     problems.flush();
     outline.finish();
-    settling = text.close().then(() => {
+    settling = (status === null ? Promise.resolve() : text.close()).then(() => {
         cached = { at: 0, bytes: new Uint8Array(0) };
         postMessage({ type: "stored", status, ...counts() });
     });
@@ -508,7 +568,10 @@ function news() {
 function fromRun(event) {
     const message = event.data;
     if (stopped) return;
-    if (message.type === "text") {
+    if (message.type === "wrote") {
+        written(message.size, new Float64Array(message.marks));
+        news();
+    } else if (message.type === "text") {
         appendText(new Uint8Array(message.bytes), new Float64Array(message.marks));
         news();
     } else if (message.type === "end") {
@@ -534,6 +597,7 @@ onmessage = async (event) => {
         settling = opening;
         postMessage({ type: "opened", inMemory: await opening });
         message.port.onmessage = fromRun;
+        message.port.postMessage({ type: "sink", file: text instanceof DiskFile ? text.fileHandle : null });
         break;
     }
     case "stop":

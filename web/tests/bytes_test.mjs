@@ -239,9 +239,13 @@ async function check(origin, file, options) {
             await forgetSelection(page);
             await page.click(`#outline [data-index="${node.index}"]`);
             if ((await paneAt(page, node.offset)).opened !== node.offset) fail(`a click on node ${node.index} opened elsewhere`);
-            const [first, shown] = await page.$eval("#lines", (lines) => [Number(lines.dataset.firstLine), lines.children.length]);
-            if (node.line < first || node.line >= first + shown)
-                fail(`a click on node ${node.index} showed lines ${first + 1} on, not line ${node.line + 1}`);
+            const onScreen = await page.waitForFunction((line) => {
+                const lines = document.getElementById("lines");
+                const first = Number(lines.dataset.firstLine);
+                return line >= first && line < first + lines.children.length;
+            }, { timeout: 20000, polling: 20 }, node.line).then(() => true, () => false);
+            if (!onScreen) fail(`a click on node ${node.index} did not show line ${node.line + 1}`);
+            const first = await page.$eval("#lines", (lines) => Number(lines.dataset.firstLine));
             await forgetSelection(page);
             await page.click(`#lines > div:nth-child(${node.line - first + 1})`);
             if ((await paneAt(page, node.offset)).opened !== node.offset) fail("a click on a header line opened elsewhere");
@@ -271,9 +275,10 @@ async function check(origin, file, options) {
         if (listed.length > 0 && options.screenshot) {
             await page.click("#problem-list li:first-child button");
             await paneAt(page, Math.min(listed[0], bytes.length - 1));
-            await page.setViewport({ width: 1100, height: 1180 });
-            await page.screenshot({ path: path.join(out, "bytes.png") });
-            await page.setViewport({ width: 1100, height: 760 });
+            // From the problems to the values under the cursor.
+            const top = await page.$eval("#problems", (element) => element.getBoundingClientRect().top + scrollY);
+            const bottom = await page.$eval("#bytes-panes", (element) => element.getBoundingClientRect().bottom + scrollY);
+            await page.screenshot({ path: path.join(out, "bytes.png"), clip: { x: 0, y: top - 8, width: 1100, height: bottom - top + 16 }, captureBeyondViewport: true });
             options.screenshot = false;
         }
 

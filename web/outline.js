@@ -101,10 +101,12 @@ function nodeText(record) {
 }
 
 class OutlineView {
-    // `tree` is the element of role tree; `fetchRecords(from, n)` resolves to
-    // records `from` to `from + n`; `choose(record)` shows a node chosen.
-    constructor(tree, { fetchRecords, choose }) {
+    // `tree` is the element of role tree, `empty` what is shown in its place
+    // while it has no node; `fetchRecords(from, n)` resolves to records
+    // `from` to `from + n`; `choose(record)` shows a node chosen.
+    constructor(tree, { empty, fetchRecords, choose }) {
         this.tree = tree;
+        this.empty = empty;
         this.fetchRecords = fetchRecords;
         this.choose = choose;
         this.rows = new OutlineRows();
@@ -175,6 +177,9 @@ class OutlineView {
     async draw() {
         const drawing = ++this.drawing;
         const visible = this.rows.visibleCount();
+        // A tree without nodes is not shown: the words in its place say why.
+        this.tree.hidden = visible === 0;
+        if (this.empty) this.empty.hidden = visible > 0;
         this.topRow = Math.max(0, Math.min(this.topRow, this.lastTop()));
         this.activeRow = Math.max(0, Math.min(this.activeRow, visible - 1));
         const shown = [];
@@ -196,7 +201,6 @@ class OutlineView {
             const record = this.held.get(index);
             if (record && this.rows.isCollapsed(index)) this.rows.setEnd(index, record.end);
         }
-        this.tree.setAttribute("aria-busy", String(!this.finished));
         this.tree.dataset.count = String(this.rows.count);
         this.tree.dataset.top = String(this.topRow);
         this.items.forEach(({ item, toggle, label }, i) => {

@@ -47,6 +47,7 @@ const view = new DumpView(dumpView, $("lines"), $("scrollbar"), $("scroll-spacer
     if (run) run.store.postMessage(message);
 });
 const outline = new OutlineView($("outline"), {
+    empty: $("outline-empty"),
     fetchRecords: (from, n) => askStore({ type: "outline", from, n }).then((records) => records || []),
     choose: (record) => {
         view.showLine(record.line);

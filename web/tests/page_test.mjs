@@ -42,9 +42,14 @@ const types = {
     ".svg": "image/svg+xml",
 };
 
-// The site's own files and nothing else.
+// The site's own files and nothing else; none at all while `down` is set,
+// as if the machine were offline.
 function serve() {
     const server = http.createServer((request, response) => {
+        if (server.down) {
+            request.socket.destroy();
+            return;
+        }
         const name = path.basename(new URL(request.url, "http://127.0.0.1").pathname) || "index.html";
         const file = path.join(site, name);
         if (!fs.existsSync(file) || !types[path.extname(name)]) {
@@ -348,9 +353,10 @@ async function shownText(page) {
 }
 
 // The page's own rows: each a name and what it found wrong.
-async function checkPage(origin, samples) {
+async function checkPage(server, origin, samples) {
     const results = [];
     const row = async (name, body) => {
+        if (process.env.PAGE_TEST_ROWS && !name.includes(process.env.PAGE_TEST_ROWS)) return;
         const problems = [];
         try {
             await body(problems);
@@ -494,9 +500,12 @@ async function checkPage(origin, samples) {
                 await page.evaluate(() => { document.getElementById("search").value = ""; view.current = -1; view.moveTo(0); });
                 await page.type("#search", term);
                 await page.focus("#search");
+                const before = await page.$eval("#search-status", (status) => Number(status.dataset.search || 0));
                 await page.keyboard.press("Enter");
-                await page.waitForFunction(() => document.getElementById("search-status").dataset.done === "true",
-                    { timeout: 120000, polling: 50 });
+                await page.waitForFunction((before) => {
+                    const status = document.getElementById("search-status");
+                    return Number(status.dataset.search || 0) > before && status.dataset.done === "true";
+                }, { timeout: 120000, polling: 50 }, before);
                 const found = Number(await page.$eval("#search-status", (status) => status.dataset.count));
                 if (found !== count) problems.push(`"${term}" (match case ${matchCase}): ${found} lines, grep -c ${count}`);
                 if (count === 0) continue;
@@ -592,7 +601,7 @@ async function checkPage(origin, samples) {
             await page.evaluate(() => navigator.serviceWorker.ready);
             await page.reload();
             await page.evaluate(() => navigator.serviceWorker.ready);
-            await page.setOfflineMode(true);
+            server.down = true;
             await page.reload();
             const state = await pick(page, sampleObject);
             const expected = nativeDump("object_dump", sampleObject);
@@ -600,7 +609,7 @@ async function checkPage(origin, samples) {
                 problems.push(`offline: ${state.text}`);
             const manifest = await page.$eval("link[rel=manifest]", (link) => link.href);
             if (!manifest.endsWith("/manifest.json")) problems.push("no manifest");
-            await page.setOfflineMode(false);
+            server.down = false;
         });
         foreignRequests(page, origin, pageProblems);
     } finally {
@@ -755,7 +764,7 @@ try {
             results.push(result.passed);
         }
     }
-    if (only.includes("page")) results.push(...(await checkPage(origin, files)));
+    if (only.includes("page")) results.push(...(await checkPage(server, origin, files)));
     if (only.includes("big")) results.push(await checkBig(origin, big));
     if (only.includes("skip")) results.push(await checkSkipHeavy(origin, skipHeavy));
 } finally {

@@ -11,7 +11,9 @@
 // 10 KB the median, whatever MIB is).
 //   make_bench_files --vmap FILE ENTRIES
 // writes FILE alone: one vertex-map table of ENTRIES entries, as vmap.object's
-// (the page's test: a dump of tens of millions of lines).
+// (the page's test: a dump of tens of millions of lines);
+//   make_bench_files --skip FILE MIB
+// writes FILE alone, as skip.object of that size.
 #include "chunk_ids.h"
 #include "decode_heavy.h"
 
@@ -421,8 +423,13 @@ int main(int argc, char** argv)
         write_long_vmap_object(argv[2], static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--skip") == 0) {
+        write_skip_object(argv[2], std::strtoul(argv[3], nullptr, 10));
+        return 0;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: make_bench_files FOLDER MIB\n       make_bench_files --vmap FILE ENTRIES\n");
+        std::fprintf(stderr, "usage: make_bench_files FOLDER MIB\n       make_bench_files --vmap FILE ENTRIES\n"
+                             "       make_bench_files --skip FILE MIB\n");
         return 1;
     }
     const std::string folder = argv[1];

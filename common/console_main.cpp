@@ -2,6 +2,8 @@
 
 #include "output.h"
 
+#include <csignal>
+
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
@@ -32,6 +34,14 @@ FileHandle open_first_argument(char** argv)
 
 int run_dumper(int argc, char** argv, const char* parser, void (*walk)(ChunkStream& in))
 {
+#ifdef SIGXFSZ
+    // A write past the file-size limit then fails as one to a full disk does,
+    // and takes the same way: a table's spool that cannot take its arrays
+    // says so in one line, and output that cannot be written ends the run
+    // with the one line on standard error. The signal would end the run
+    // without a word, the text made until then lost.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     open_output_to(stdout, parser);
     if (argc < 2) {
         mark_line(LineKind::problem, no_offset);
@@ -51,5 +61,10 @@ int run_dumper(int argc, char** argv, const char* parser, void (*walk)(ChunkStre
     walk(in);
     input.reset();
     finish_output();
+    // 0 after a walk, damaged files included: what a file breaks is said in
+    // the dump. 1 where the dump lacks bytes the file holds, which only a
+    // pipe's vertex-map table leaves when its arrays could not be kept
+    // (table_arrays.cpp marks the stream). Output that could not be written
+    // has ended the run with 1 already.
     return in.incomplete ? 1 : 0;
 }

@@ -94,10 +94,15 @@ void write_block()
     output.used = spilled;
 }
 
-void finish_output()
+void write_lines_so_far()
 {
     hand_on(output.bytes, output.used);
     output.used = 0;
+}
+
+void finish_output()
+{
+    write_lines_so_far();
     if (std::fflush(output.file) != 0 || std::ferror(output.file))
         output_failed();
 }

@@ -64,6 +64,11 @@ void open_output_to(FILE* file, const char* parser);
 // Hands on a full block and keeps what spilled past it.
 void write_block();
 
+// Hands on the lines made so far in one write, short of a block, before a
+// step that takes long and prints nothing meanwhile: output that cannot be
+// written ends the run here rather than after the step.
+void write_lines_so_far();
+
 // Hands on what is left. Output that cannot be written ends the program
 // there, with one line on standard error, as a block that cannot be written
 // does.

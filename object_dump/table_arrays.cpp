@@ -15,13 +15,15 @@ namespace {
 uint8_t uv_window[8 * table_run];
 uint8_t unk0_window[4 * table_run];
 
-// In place of the entries of a table whose arrays could not be kept: the
-// dump lacks them, and the run says so by its status.
-void say_not_kept(TableArrays& t)
+// In place of the entries of a table that could not be kept: the dump lacks
+// them, and the run says so by its status. `entries` is how many of them
+// did not print: all of them, or those after the runs read back before the
+// spool failed; their bytes lie in the payload, so the count fits.
+void say_not_kept(TableArrays& t, uint64_t entries)
 {
     t.p->in->incomplete = true;
     mark_line(LineKind::problem, t.arrays_at);
-    print_line(object_parser, " parser: the ", static_cast<uint32_t>(12 * t.entries),
+    print_line(object_parser, " parser: the ", static_cast<uint32_t>(12 * entries),
                " bytes of a table's arrays in chunk 0x", hex(uint32_t{EMESH_CHUNK_VMAPS_2}, 4), " at offset 0x",
                hex(t.arrays_at, 8), " could not be kept.");
 }
@@ -32,6 +34,9 @@ void say_not_kept(TableArrays& t)
 // closed).
 bool spool_arrays(Payload& p, uint64_t n, TableArrays& t)
 {
+    // The copy can take long and prints nothing: a dead output ends the run
+    // before it rather than after.
+    write_lines_so_far();
     t.spool = open_temporary_file();
     uint64_t copied = 0;
     while (t.spool && copied < n) {
@@ -53,7 +58,7 @@ bool spool_arrays(Payload& p, uint64_t n, TableArrays& t)
     t.spool.reset();
     pass(p, n - copied);
     if (!p.ran_out)
-        say_not_kept(t);
+        say_not_kept(t, t.entries);
     return false;
 }
 
@@ -118,7 +123,7 @@ bool next_run(TableArrays& t)
         if (t.source == t.p->in)
             t.cut = true;
         else
-            say_not_kept(t);
+            say_not_kept(t, t.entries - t.done);
         return false;
     }
     t.uv = uv_window;

@@ -34,6 +34,9 @@ inline constexpr uint32_t edge_float_bits[] = {
     0x4F7FFFFF, 0x4F800000,                         // either side of 2^32
     0x557FFFFF, 0x55800000, 0x55800001,             // either side of 2^44
     0x7149F2CA, 0xF149F2CA,                         // 1e30, -1e30
+    0x5E6E6B28, 0x6E6E6B28, 0x7E6E6B28,             // 2^32, 2^64, 2^96 times 10^9: after the
+                                                    // first nine digits only the second, third
+                                                    // or fourth limb is left (2^32 the first)
     0x3DCCCCCD, 0xC2F6E979,                         // 0.1, -123.456
 };
 

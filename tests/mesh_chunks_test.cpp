@@ -216,6 +216,24 @@ const DumpCase map_cases[] = {
      "Chunk #:0x00001002, size is 0x00000001 (1)\n"
      " + 0x1002 EMESH_CHUNK_FLAGS = 5\n"
      "Full size is 0x00000060 (96)\n"},
+    // 17-byte entries take up to 16 bytes more after them, and no more: the
+    // 17th declines the payload, a count of 0 included.
+    {"vmref_entries_of_17_take_at_most_16_bytes_more",
+     cat(chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9), zeros(16)),
+         chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9), zeros(17)),
+         chunk(EMESH_CHUNK_VMREFS, i32(0), zeros(16)), chunk(EMESH_CHUNK_VMREFS, i32(0), zeros(17))),
+     "Chunk #:0x00001008, size is 0x00000025 (37)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
+     "00000 tmap 4 ind 9\n"
+     "chunk sized=17 is reduced to 16\n"
+     "Chunk #:0x00001008, size is 0x00000026 (38)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
+     "Chunk #:0x00001008, size is 0x00000014 (20)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=0\n"
+     "chunk sized=17 is reduced to 16\n"
+     "Chunk #:0x00001008, size is 0x00000015 (21)\n"
+     " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=0\n"
+     "Full size is 0x00000094 (148)\n"},
     {"surface_faces_by_material",
      cat(chunk(EMESH_CHUNK_SFACE, i16(2), str("wood"), i32(2), i32(4), i32(-5), str(""), i32(0), raw({1, 2})),
          chunk(EMESH_CHUNK_SFACE, raw({0xFF, 0xFF}), zeros(3))),

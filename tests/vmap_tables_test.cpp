@@ -7,6 +7,7 @@
 #include "memory_input.h"
 #include "object_walk.h"
 #include "run_dump.h"
+#include "temporary_file_in_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,28 @@ TEST(LongVMapTables, AFileCutShortWhileATableIsReadPrintsTheRunsReadThenTheShort
     EXPECT_TRUE(cut_between_runs);
 }
 
+// A pipe's table read back from its temporary file, which fails partway:
+// the runs read back print, and the one line counts the bytes of the entries
+// that did not.
+TEST(LongVMapTables, ATableThatCannotBeReadBackSaysHowMuchDidNotPrint)
+{
+    constexpr int32_t cnt = 3 * static_cast<int32_t>(table_run) + 5;
+    const Bytes file = chunk(EMESH_CHUNK_VMAPS_2, i32(1), table(0, cnt, false));
+    ASSERT_GT(12 * size_t{cnt}, window_size) << "the arrays are copied first";
+    const std::string whole = table_lines(0, 1, cnt);
+    size_t two_runs = 0; // the table's header line and its first two runs' entries
+    for (size_t line = 0; line < 1 + 2 * table_run; ++line)
+        two_runs = whole.find('\n', two_runs) + 1;
+    temporary_reads_fail_after = 2 * 12 * table_run;
+    const std::string text = walk_in_process(walk_object_file, file, false);
+    temporary_reads_fail_after = SIZE_MAX;
+    const std::string printed = chunk_lines_of(file.size() - 8, 1) + whole.substr(0, two_runs);
+    ASSERT_TRUE(text.compare(0, printed.size(), printed) == 0) << "the first two runs print";
+    EXPECT_EQ(text.substr(printed.size()),
+              printf_line("OBJ parser: the %zu bytes of a table's arrays in chunk 0x1012 at offset 0x0000001B could not "
+                          "be kept.\n", 12 * (size_t{cnt} - 2 * table_run)) + full_size_line(file.size()));
+}
+
 // Cut anywhere, and behind a mesh list's member, a file prints the same
 // whether its tables are read from their two places or copied first.
 TEST(LongVMapTables, EveryCutPrintsTheSameFromAFileAndFromAPipe)
@@ -279,8 +302,9 @@ TEST(LongVMapTables, ATableThatCannotBeKeptIsPassedOverAndFailsTheRun)
         {"a missing folder", "TMPDIR=" + missing + " exec $dump /dev/stdin"},
         {"a read-only folder", "TMPDIR=/proc exec $dump /dev/stdin"},
         // 64 blocks of 512 or 1,024 bytes, as the shell counts them: the
-        // write that passes them fails (SIGXFSZ ignored, so it returns).
-        {"a file that fills up midway", "trap '' XFSZ; ulimit -f 64 && exec $dump /dev/stdin"},
+        // write that passes them fails, and the program is not ended by the
+        // signal the limit sends.
+        {"a file that fills up midway", "ulimit -f 64 && exec $dump /dev/stdin"},
     };
     for (const Row& row : rows) {
         DumpRun run = piped_through_sh(path, "", row.command);
@@ -288,6 +312,30 @@ TEST(LongVMapTables, ATableThatCannotBeKeptIsPassedOverAndFailsTheRun)
         EXPECT_EQ(run.errors, "") << row.name;
         EXPECT_EQ(run.status, 1) << row.name;
     }
+}
+
+// Before a pipe's table is copied, the lines made so far are written: output
+// that cannot be written ends the run there, with the arrays still unread
+// in the pipe rather than copied for nothing. So does output that a
+// file-size limit stops, with the one line and status 1.
+TEST(LongVMapTables, DeadOutputEndsTheRunBeforeAPipesTableIsCopied)
+{
+    const Bytes file = chunk(EMESH_CHUNK_VMAPS_2, i32(1), table(0, 1 << 20, false));
+    const std::string path = write_temp_file("dead_output.object", file);
+    const std::string dir = write_temp_file("dead_output_folder", {});
+    std::filesystem::remove(dir);
+    std::filesystem::create_directory(dir);
+    // What the program left in the pipe is counted after it ends.
+    DumpRun full = piped_through_sh(path, dir, "$dump /dev/stdin >/dev/full; echo $?; wc -c");
+    EXPECT_EQ(full.errors, "OBJ parser: cannot write the output.\n");
+    const size_t newline = full.output.find('\n');
+    ASSERT_NE(newline, std::string::npos) << full.output;
+    EXPECT_EQ(full.output.substr(0, newline), "1");
+    EXPECT_GT(std::stoull(full.output.substr(newline + 1)), file.size() - (2 << 20)) << "bytes left in the pipe";
+
+    DumpRun limited = piped_through_sh(path, dir, "ulimit -f 64 && exec $dump " + path + " >$dir/out");
+    EXPECT_EQ(limited.errors, "OBJ parser: cannot write the output.\n");
+    EXPECT_EQ(limited.status, 1);
 }
 
 // The copy leaves no file behind in the temporary folder: not after a run,

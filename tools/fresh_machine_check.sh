@@ -3,15 +3,51 @@
 # a minimal Debian root filesystem from this machine's configured mirror, puts
 # a clean copy of the tree in it, and runs README's two commands there exactly
 # as README writes them, once as root and once as a user who may use sudo,
-# each in a root of its own. With --all, every other command block of README
-# then runs too, as root, in the order written. Any error, and any question
-# asked (standard input is empty), fails the check. Whatever happens, what it
-# mounted is unmounted and what it made is removed.
+# each in a root of its own. With --all, every other command block then runs
+# too, as root: README's, then those of every docs/*.md in name order, each
+# document's in the order written. A block may count on README's two
+# commands and on the blocks before it in its own document. Any error, and
+# any question asked (standard input is empty), fails the check. Whatever
+# happens, what it mounted is unmounted and what it made is removed. With
+# --list, it only prints the command lines --all would run, in order.
+#
+# A command block is a ```sh fence, one command a line, # for a comment; a
+# plain ``` fence (a transcript, output, a command that runs for an hour) is
+# not run.
 #   tools/fresh_machine_check.sh [--all]      (as root)
+#   tools/fresh_machine_check.sh --list
 set -euo pipefail
 cd "$(dirname "$0")/.."
 all=false
-[ "${1:-}" != "--all" ] || all=true
+list=false
+case "${1:-}" in
+    --all) all=true ;;
+    --list) list=true ;;
+esac
+
+# The command lines of the named documents' sh blocks, block after block, an
+# empty line between two blocks; comments left out.
+sh_blocks() { # document...
+    awk '/^```sh$/ { inside = 1; next }
+         inside && /^```$/ { inside = 0; print ""; next }
+         inside && !/^[[:space:]]*#/ && NF' "$@"
+}
+mapfile -t first_block < <(sh_blocks README.md | awk 'NF == 0 { exit } { print }')
+if [ "${#first_block[@]}" -ne 2 ]; then
+    echo "fresh_machine_check.sh: README's first sh block should hold its two commands" >&2
+    exit 1
+fi
+# Every other block: README's after the first, then the documents of docs/.
+other_blocks() {
+    sh_blocks README.md | awk 'done { print } NF == 0 { done = 1 }'
+    local documents=(docs/*.md)
+    [ ! -e "${documents[0]}" ] || sh_blocks "${documents[@]}"
+}
+if $list; then
+    printf '%s\n' "${first_block[@]}"
+    other_blocks | awk NF
+    exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "fresh_machine_check.sh: run as root: it makes root filesystems and mounts in them" >&2
@@ -29,19 +65,6 @@ cleanup() {
     rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
-
-# The command lines of README's sh blocks, block after block, an empty line
-# between two blocks; comments left out.
-sh_blocks() {
-    awk '/^```sh$/ { inside = 1; next }
-         inside && /^```$/ { inside = 0; print ""; next }
-         inside && !/^[[:space:]]*#/ && NF' README.md
-}
-mapfile -t first_block < <(sh_blocks | awk 'NF == 0 { exit } { print }')
-if [ "${#first_block[@]}" -ne 2 ]; then
-    echo "fresh_machine_check.sh: README's first sh block should hold its two commands" >&2
-    exit 1
-fi
 
 # The mirror and the apt settings this machine uses, so that the new root
 # reaches the same registry.
@@ -89,13 +112,19 @@ mount_in() { # root
 }
 
 # Runs one command line in a root, as a login shell of `user` would, with
-# nothing on standard input and nothing of this environment.
+# nothing on standard input and nothing of this environment but the parallel
+# levels of builds and tests, where they are set, so that the check can be
+# held to fewer cores.
+parallel_levels=()
+for name in CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL; do
+    [ -z "${!name:-}" ] || parallel_levels+=("$name=${!name}")
+done
 run_in() { # root, user, home, command line
     local userspec=()
     [ "$2" = root ] || userspec=(--userspec="$2:$2")
     echo "== $2: $4"
     timeout 3600 chroot "${userspec[@]}" "$1" /usr/bin/env -i HOME="$3" USER="$2" LANG=C.UTF-8 \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${parallel_levels[@]}" \
         /bin/sh -c "cd \"\$HOME/src\" && $4" </dev/null
 }
 
@@ -108,7 +137,7 @@ done
 if $all; then
     while IFS= read -r command; do
         [ -z "$command" ] || run_in "$work/root" root /root "$command"
-    done < <(sh_blocks | awk 'done { print } NF == 0 { done = 1 }')
+    done < <(other_blocks)
 fi
 
 # As a user who may use sudo, on a root where only sudo was added.
@@ -124,4 +153,8 @@ chroot "$work/user-root" chown -R builder:builder /home/builder/src
 for command in "${first_block[@]}"; do
     run_in "$work/user-root" builder /home/builder "$command"
 done
-echo "== README's commands passed on a fresh $suite root, as root and as a user with sudo"
+if $all; then
+    echo "== README's two commands passed on a fresh $suite root, as root and as a user with sudo, and every block of README and docs/ as root"
+else
+    echo "== README's two commands passed on a fresh $suite root, as root and as a user with sudo"
+fi

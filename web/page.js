@@ -221,6 +221,8 @@ function fromStore(current, message) {
             : `Ctrl+C copies the first ${mebibytes(message.text.length)} of the dump's ${size}; Save text has it all.`);
     } else if (message.type === "saved") {
         saved(current, message);
+    } else if (message.type === "trouble") {
+        console.warn(`The store: ${message.message}`);
     }
 }
 
@@ -350,6 +352,7 @@ function searched(message) {
     const lines = message.count === 1 ? "1 line matches" : `${message.count} lines match`;
     const share = message.size > 0 ? Math.floor((100 * message.at) / message.size) : 100;
     searchStatus.textContent = message.done ? `${lines}.` : `${lines} so far (${share}% searched)…`;
+    searchStatus.dataset.search = String(message.id);
     searchStatus.dataset.count = String(message.count);
     searchStatus.dataset.done = String(message.done);
     view.moveTo(view.top);
@@ -427,6 +430,8 @@ programChoice.addEventListener("keydown", (event) => {
     if (event.key === "Enter" && chosenWhileBrowsing) {
         event.preventDefault();
         chosenWhileBrowsing = false;
+        browsing = false;
+        say(notice, "");
         if (file) start(file);
         return;
     }
@@ -436,7 +441,9 @@ programChoice.addEventListener("pointerdown", () => {
     browsing = false;
 });
 programChoice.addEventListener("change", () => {
-    if (browsing) {
+    const byKeys = browsing;
+    browsing = false;
+    if (byKeys) {
         chosenWhileBrowsing = true;
         if (file) say(notice, `Press Enter to run ${programChoice.selectedOptions[0].text} on ${file.name}.`);
         return;

@@ -443,10 +443,28 @@ function encodeLatin1(term) {
     return bytes;
 }
 
+// Each search's matches in a file of its own: a search started while the
+// last one's file is being made does not meet its handle.
+let searches = 0;
+
 async function startSearch(id, term, matchCase) {
+    const generation = ++searches;
     search = null;
-    if (matchesFile) matchesFile.release();
-    matchesFile = await newFile(`${runName}.matches`);
+    const old = matchesFile;
+    matches = null;
+    matchesFile = null;
+    if (old) {
+        old.release();
+        if (folder) folder.removeEntry(old.fileHandle.name).catch(() => {});
+    }
+    const file = await newFile(`${runName}.matches-${id}`);
+    if (generation !== searches) {
+        // a later search has begun meanwhile
+        file.release();
+        if (folder) folder.removeEntry(file.fileHandle.name).catch(() => {});
+        return;
+    }
+    matchesFile = file;
     matches = new Table(matchesFile, 1);
     // Both the text and the term through one decoder, so that they agree
     // byte for byte, and folded alike where case does not count.
@@ -591,6 +609,18 @@ let settling = Promise.resolve();
 onmessage = async (event) => {
     const message = event.data;
     if (message.type !== "open" && message.type !== "stop") await settling;
+    try {
+        await answer(message);
+    } catch (error) {
+        // The view asks again when it moves: a question that failed gets
+        // an empty answer rather than none.
+        if (message.type === "lines")
+            postMessage({ type: "lines", request: message.request, first: message.first, lines: [], total: lineCount(), problems: [], matches: [] });
+        postMessage({ type: "trouble", message: String(error) });
+    }
+};
+
+async function answer(message) {
     switch (message.type) {
     case "open": {
         const opening = open(message.folder, message.name);
@@ -612,14 +642,7 @@ onmessage = async (event) => {
         if (matches) matches.flush();
         const total = lineCount();
         const first = Math.max(0, Math.min(message.first, total - 1));
-        let lines = [];
-        try {
-            if (total > 0) lines = readLines(first, message.count);
-        } catch (error) {
-            // The view asks again when it moves; a read that failed shows
-            // nothing rather than stopping it.
-            postMessage({ type: "trouble", message: String(error) });
-        }
+        const lines = total > 0 ? readLines(first, message.count) : [];
         const last = first + lines.length;
         postMessage({
             type: "lines",
@@ -685,4 +708,4 @@ onmessage = async (event) => {
         postMessage({ type: "discarded" });
         break;
     }
-};
+}

@@ -8,8 +8,9 @@
 //   header line open there too;
 // - each problem line's "show bytes" opens at the offset the line names;
 // - the values under the cursor are those of this test's own decoder.
-// Then a file of a million chunks: its outline's last node, and the tab's
-// peak memory within 300 MiB.
+// Then a file of a million chunks: its outline's last node, and the peak
+// memory of the renderer and of the browser's process within page_test.mjs's
+// bounds.
 //   node bytes_test.mjs SITE NATIVE OUT FILE...
 // OUT receives the million-chunk file and bytes.png, taken at the first
 // problem's bytes.
@@ -24,7 +25,10 @@ const HEADER = /^(Chunk #|--> SubChunk #|----> SubChunk #):0x([0-9A-F]{8}), size
 const LABEL = /^ [*+] 0x[0-9A-F]{4} ([A-Z0-9_?]+)/;
 const PROBLEM = /^(OBJ|OGF) parser: /;
 const PLACE = / at offset 0x([0-9A-F]{8})/;
-const MEMORY_TARGET_MIB = 300;
+// The bounds of page_test.mjs: the browser's process within 300 MiB, the
+// renderer (the page and its workers) flat, within 400 MiB.
+const BROWSER_LIMIT_MIB = 300;
+const RENDERER_LIMIT_MIB = 400;
 
 // What the dump says of its header and problem lines. Whether a member is
 // passed over follows the walk's rule: a member is walked when its number is
@@ -283,10 +287,12 @@ async function check(origin, file, options) {
         }
 
         const memory = peakMemoryMiB(renderers(browser.process().pid));
-        if (options.memoryTarget && memory > MEMORY_TARGET_MIB) fail(`the tab's peak memory is ${memory} MiB`);
+        const browserMemory = peakMemoryMiB([browser.process().pid]);
+        if (options.memoryTarget && memory > RENDERER_LIMIT_MIB) fail(`the renderer's peak memory is ${memory} MiB`);
+        if (options.memoryTarget && browserMemory > BROWSER_LIMIT_MIB) fail(`the browser's peak memory is ${browserMemory} MiB`);
         console.log(`${failures.length === 0 ? "ok" : "FAILED"}: ${name} (${headers.length} header lines, ${problems.length} ` +
             `problem lines, ${nodes.length} nodes paged through): ${seconds.toFixed(2)} s to the whole outline, ` +
-            `tab peak memory ${memory} MiB`);
+            `peak memory renderer ${memory} MiB, browser ${browserMemory} MiB`);
         for (const failure of failures) console.log(`  ${failure}`);
     } finally {
         await browser.close();

@@ -8,7 +8,7 @@
 //   header line open there too;
 // - each problem line's "show bytes" opens at the offset the line names;
 // - the values under the cursor are those of this test's own decoder.
-// Then a file of a million chunks: its outline's last node, and the peak
+// Then a file with a member passed over, and a file of a million chunks: its outline's last node, and the peak
 // memory of the renderer and of the browser's process within page_test.mjs's
 // bounds.
 //   node bytes_test.mjs SITE NATIVE OUT FILE...
@@ -314,18 +314,30 @@ function millionChunks(file) {
     return file;
 }
 
+// An object file whose mesh list holds a member passed over (its number is
+// not the one the walk expects) before one walked.
+function skippedMember(file) {
+    const words = (...values) => Buffer.from(new Uint32Array(values).buffer);
+    const passedOver = Buffer.concat([words(3, 12), words(0x1000, 4), words(7)]);
+    const walked = Buffer.concat([words(0, 10), words(0x1000, 2), Buffer.from([17, 0])]);
+    fs.writeFileSync(file, Buffer.concat([words(0x0910, passedOver.length + walked.length), passedOver, walked,
+        words(0x0925, 1), Buffer.from([1])]));
+    return file;
+}
+
 fs.mkdirSync(out, { recursive: true });
 const server = await serve(site);
 const origin = `http://127.0.0.1:${server.address().port}`;
 let failed = 0;
 const options = { nodes: 5000, headers: 400, screenshot: true };
 try {
-    for (const file of files) if (!(await check(origin, file, options))) failed++;
+    const skipped = skippedMember(path.join(out, "skipped.object"));
+    for (const file of [...files, skipped]) if (!(await check(origin, file, options))) failed++;
     const million = millionChunks(path.join(out, "million.object"));
     if (!(await check(origin, million, { ...options, nodes: 200, headers: 0, memoryTarget: true }))) failed++;
     fs.rmSync(million);
 } finally {
     server.close();
 }
-console.log(`${files.length + 1 - failed} passed, ${failed} failed`);
+console.log(`${files.length + 2 - failed} passed, ${failed} failed`);
 process.exitCode = failed === 0 ? 0 : 1;

@@ -161,7 +161,14 @@ class BytesPane {
         const held = this.loaded;
         if (held.file !== this.file || start < held.start || end > held.start + held.bytes.length) {
             const reading = ++this.reading;
-            const bytes = new Uint8Array(await this.file.slice(start, end).arrayBuffer());
+            let bytes;
+            try {
+                bytes = new Uint8Array(await this.file.slice(start, end).arrayBuffer());
+            } catch (error) {
+                // A file moved or changed since it was picked reads no more.
+                if (reading === this.reading) this.where.textContent = `The file could not be read: ${error.message}`;
+                return;
+            }
             if (reading !== this.reading) return;
             this.loaded = { file: this.file, start, bytes };
         }

@@ -260,6 +260,7 @@ async function checkFile(origin, file, shot) {
                         const observer = new MutationObserver(() => {
                             if (lines.children.length === 0) return;
                             observer.disconnect();
+                            document.getElementById("save").click();
                             document.getElementById("stop").click();
                             resolve();
                         });
@@ -268,14 +269,21 @@ async function checkFile(origin, file, shot) {
             );
             const stopped = await pick(page, file);
             await clicked;
-            await page.click("#save");
+            // Saved during the run (clicked with Stop), and after Stop: both
+            // partial, and each the start of the dump.
             const partial = path.join(downloads, `${name}.partial.txt`);
+            for (const when of ["during the run", "after Stop"]) {
+                if (when === "after Stop") await page.click("#save");
+                if (!(await waitForFile(partial, 120000))) {
+                    problems.push(`Save text ${when} gave no partial file`);
+                    continue;
+                }
+                if (!expected.stdout.subarray(0, fs.statSync(partial).size).equals(fs.readFileSync(partial)))
+                    problems.push(`the text saved ${when} is not the start of the dump`);
+                else if (fs.statSync(partial).size === expected.stdout.length) problems.push("Stop came after the end");
+                fs.rmSync(partial, { force: true });
+            }
             if (stopped.state !== "stopped") problems.push(`Stop left the run ${stopped.state}`);
-            else if (!(await waitForFile(partial, 120000))) problems.push("Save text gave no partial file after Stop");
-            else if (!expected.stdout.subarray(0, fs.statSync(partial).size).equals(fs.readFileSync(partial)))
-                problems.push("the text saved after Stop is not the start of the dump");
-            else if (fs.statSync(partial).size === expected.stdout.length) problems.push("Stop came after the end");
-            fs.rmSync(partial, { force: true });
         }
 
         const started = Date.now();
@@ -313,7 +321,7 @@ async function checkFile(origin, file, shot) {
         if (shot && wanted.length > 0) {
             await page.click("#problem-list a");
             await settledLines(page);
-            await page.screenshot({ path: path.join(out, "screenshot.png") });
+            await page.screenshot({ path: path.join(out, "screenshot.png"), fullPage: true });
             shot = false;
         }
 

@@ -9,6 +9,11 @@
 // 8 M at most, with a texture's uv values), string.header (a user data
 // header that claims 4 GiB) and small/ (2,000 object files of 1 to 200 KB,
 // 10 KB the median, whatever MIB is).
+//   make_bench_files --vmap FILE ENTRIES
+// writes FILE alone: one vertex-map table of ENTRIES entries, as vmap.object's
+// (the page's test: a dump of tens of millions of lines);
+//   make_bench_files --skip FILE MIB
+// writes FILE alone, as skip.object of that size.
 #include "chunk_layouts.h"
 #include "decode_heavy.h"
 #include "fixture.h"
@@ -234,6 +239,32 @@ void write_vmap_object(const std::string& path, size_t mib)
     write_whole(path, out);
 }
 
+// The same table as write_vmap_object's, of any number of entries, written
+// as it is made.
+void write_long_vmap_object(const std::string& path, uint32_t entries)
+{
+    FILE* file = create(path);
+    Bytes out;
+    put_le(out, EMESH_CHUNK_VMAPS_2, 4);
+    put_le(out, 4 + 11 + 4 + uint64_t{12} * entries, 4);
+    put_le(out, 1, 4);
+    out.resize(out.size() + 11, 0);
+    put_le(out, entries, 4);
+    for (uint32_t i = 0; i < entries; ++i) {
+        put_f32(out, uv_first(static_cast<int32_t>(i)));
+        put_f32(out, uv_second(static_cast<int32_t>(i)));
+        if (out.size() >= (1 << 20))
+            flush(file, out);
+    }
+    for (uint32_t i = 0; i < entries; ++i) {
+        put_le(out, static_cast<uint32_t>(vmap_value(static_cast<int32_t>(i))), 4);
+        if (out.size() >= (1 << 20))
+            flush(file, out);
+    }
+    flush(file, out);
+    std::fclose(file);
+}
+
 // The header of a user data chunk that claims 4 GiB, for a string that
 // streams in through a pipe after it.
 void write_string_header(const std::string& path)
@@ -362,8 +393,17 @@ void write_small_objects(const std::string& folder)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--vmap") == 0) {
+        write_long_vmap_object(argv[2], static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--skip") == 0) {
+        write_skip_object(argv[2], std::strtoul(argv[3], nullptr, 10));
+        return 0;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: make_bench_files FOLDER MIB\n");
+        std::fprintf(stderr, "usage: make_bench_files FOLDER MIB\n       make_bench_files --vmap FILE ENTRIES\n"
+                             "       make_bench_files --skip FILE MIB\n");
         return 1;
     }
     const std::string folder = argv[1];

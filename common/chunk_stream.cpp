@@ -81,21 +81,6 @@ bool read_header(ChunkStream& in, ChunkHeader& header)
     return true;
 }
 
-uint64_t skip(ChunkStream& in, uint64_t n)
-{
-    static uint8_t scratch[skip_block];
-    uint64_t skipped = 0;
-    while (skipped < n) {
-        uint64_t left = n - skipped;
-        size_t want = left < sizeof scratch ? static_cast<size_t>(left) : sizeof scratch;
-        size_t got = read_bytes(in, scratch, want);
-        skipped += got;
-        if (got < want)
-            break;
-    }
-    return skipped;
-}
-
 namespace {
 
 // Positions the file at `offset` from its start; false where the offset is
@@ -117,6 +102,39 @@ bool seek_file(FILE* file, uint64_t offset)
 }
 
 } // namespace
+
+uint64_t skip(ChunkStream& in, uint64_t n)
+{
+#ifdef __EMSCRIPTEN__
+    // In the browser the input is a picked file, whose size cannot change
+    // while it is read (nor, under node, does the runner's file): a skip
+    // positions the stream where reading would have left it, up to the
+    // file's end, and reads nothing.
+    struct stat info;
+    if (in.can_seek && fstat(fileno(in.file), &info) == 0 && S_ISREG(info.st_mode)) {
+        const uint64_t size = static_cast<uint64_t>(info.st_size);
+        const uint64_t left = size > in.offset ? size - in.offset : 0;
+        const uint64_t passed = n < left ? n : left;
+        if (seek_file(in.file, in.offset + passed)) {
+            in.offset += passed;
+            if (passed < n)
+                in.ended = true;
+            return passed;
+        }
+    }
+#endif
+    static uint8_t scratch[skip_block];
+    uint64_t skipped = 0;
+    while (skipped < n) {
+        uint64_t left = n - skipped;
+        size_t want = left < sizeof scratch ? static_cast<size_t>(left) : sizeof scratch;
+        size_t got = read_bytes(in, scratch, want);
+        skipped += got;
+        if (got < want)
+            break;
+    }
+    return skipped;
+}
 
 ChunkStream stream_from_start(FILE* file)
 {
@@ -162,18 +180,21 @@ void print_header_line(const char* lead, const ChunkHeader& header)
 
 } // namespace
 
-void print_chunk_header(const ChunkHeader& header)
+void print_chunk_header(const ChunkHeader& header, uint64_t at)
 {
+    mark_line(LineKind::chunk, at, header.id, header.size);
     print_header_line("Chunk #:0x", header);
 }
 
-void print_member_header(const ChunkHeader& header)
+void print_member_header(const ChunkHeader& header, uint64_t at, bool walked)
 {
+    mark_line(walked ? LineKind::member : LineKind::skipped_member, at, header.id, header.size);
     print_header_line("--> SubChunk #:0x", header);
 }
 
-void print_inner_header(const ChunkHeader& header)
+void print_inner_header(const ChunkHeader& header, uint64_t at)
 {
+    mark_line(LineKind::inner, at, header.id, header.size);
     print_header_line("----> SubChunk #:0x", header);
 }
 

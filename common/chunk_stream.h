@@ -78,9 +78,11 @@ bool seek_to(ChunkStream& in, uint64_t offset);
 // stays where it stood, its offset and end as they were.
 size_t read_at(ChunkStream& in, uint64_t offset, uint8_t* out, size_t n);
 
-void print_chunk_header(const ChunkHeader& header);
-void print_member_header(const ChunkHeader& header);
-void print_inner_header(const ChunkHeader& header);
+// Each header line, with the file offset of the header's 8 bytes (for the
+// page's side channel; the line itself does not show it).
+void print_chunk_header(const ChunkHeader& header, uint64_t at);
+void print_member_header(const ChunkHeader& header, uint64_t at, bool walked);
+void print_inner_header(const ChunkHeader& header, uint64_t at);
 
 // Adds one top-level chunk to the walk's total: its header and its declared
 // size, modulo 2^32.

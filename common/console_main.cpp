@@ -44,12 +44,14 @@ int run_dumper(int argc, char** argv, const char* parser, void (*walk)(ChunkStre
 #endif
     open_output_to(stdout, parser);
     if (argc < 2) {
+        mark_line(LineKind::problem, no_offset);
         print_line(parser, " parser: no argument given.");
         finish_output();
         return 1;
     }
     FileHandle input = open_first_argument(argv);
     if (!input) {
+        mark_line(LineKind::problem, no_offset);
         print_line(parser, " parser: cannot open.");
         finish_output();
         return 1;

@@ -10,6 +10,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 OutputBuffer output;
 
@@ -117,3 +120,18 @@ void print_payload_text(const char* bytes, size_t n)
 #endif
     append_verbatim(bytes, n);
 }
+
+#ifdef __EMSCRIPTEN__
+// Numbers go to JavaScript as doubles: offsets up to 2^53 are exact, and no
+// file the page can pick is larger.
+EM_JS(void, post_line_mark, (uint32_t kind, double at, double offset, uint32_t id, uint32_t size), {
+    if (Module["onLine"])
+        Module["onLine"](kind, at, offset, id, size);
+});
+
+void mark_line(LineKind kind, uint64_t offset, uint32_t id, uint32_t size)
+{
+    post_line_mark(static_cast<uint32_t>(kind), static_cast<double>(output.used),
+                   offset == no_offset ? -1.0 : static_cast<double>(offset), id, size);
+}
+#endif

@@ -74,6 +74,34 @@ void write_lines_so_far();
 // does.
 void finish_output();
 
+// The page's side channel, in the web build only: before a header line or a
+// problem line is printed, the writer tells the page what the line is and
+// where in the file it points, so that the page never has to guess a line's
+// kind from its text (a user's string may hold anything). Standard output is
+// not touched; the console build compiles every mark to nothing.
+//
+// Each mark reaches the page's worker as Module.onLine(kind, at, offset, id,
+// size): `at` is where the line starts among the bytes not yet handed on
+// (the worker adds the bytes it has been handed), `offset` the file offset:
+// of the header's 8 bytes for a header line, of the place a problem line
+// names (-1 where it names none); `id` and `size` a header's.
+enum class LineKind : uint32_t {
+    problem = 1,        // "OBJ parser: ..." or "OGF parser: ..."
+    chunk = 2,          // "Chunk #:0x..."
+    member = 3,         // "--> SubChunk #:0x...", a member that is walked
+    skipped_member = 4, // "--> SubChunk #:0x...", a member that is passed over
+    inner = 5,          // "----> SubChunk #:0x...", a chunk inside a member
+};
+
+// A problem line that names no place in the file.
+constexpr uint64_t no_offset = ~uint64_t{0};
+
+#ifdef __EMSCRIPTEN__
+void mark_line(LineKind kind, uint64_t offset, uint32_t id = 0, uint32_t size = 0);
+#else
+inline void mark_line(LineKind, uint64_t, uint32_t = 0, uint32_t = 0) {}
+#endif
+
 // Bytes of a payload as they are, in as many blocks as they fill. On Windows
 // a line feed among them goes out as CR LF, as a Windows console program's
 // text does.

@@ -28,7 +28,7 @@ void walk_model_file(ChunkStream& in)
         ChunkHeader chunk{id, 0};
         if (!read_chunk_size(in, walk, chunk_at, chunk.size))
             break;
-        print_chunk_header(chunk);
+        print_chunk_header(chunk, chunk_at);
         skip_payload(chunk, in);
         walk.full_size = add_chunk(walk.full_size, chunk);
     }

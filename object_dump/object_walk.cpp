@@ -36,7 +36,7 @@ void walk_object_file(ChunkStream& in)
         ChunkHeader chunk{id, 0};
         if (!read_chunk_size(in, walk, chunk_at, chunk.size))
             break;
-        print_chunk_header(chunk);
+        print_chunk_header(chunk, chunk_at);
         decode_or_skip(chunk, in);
         walk.full_size = add_chunk(walk.full_size, chunk);
     }

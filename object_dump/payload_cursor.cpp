@@ -143,9 +143,11 @@ void skip_to_payload_end(Payload& p)
 
 void report_short_payload(const Payload& p, int32_t id)
 {
-    if (p.ran_out)
-        print_line(object_parser, " parser: payload of chunk 0x", hex(id, 4), " ends inside a field at offset 0x",
-                   hex(p.in->offset, 8), ".");
+    if (!p.ran_out)
+        return;
+    mark_line(LineKind::problem, p.in->offset);
+    print_line(object_parser, " parser: payload of chunk 0x", hex(id, 4), " ends inside a field at offset 0x",
+               hex(p.in->offset, 8), ".");
 }
 
 bool give_back(Payload& p)

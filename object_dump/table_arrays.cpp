@@ -22,6 +22,7 @@ uint8_t unk0_window[4 * table_run];
 void say_not_kept(TableArrays& t, uint64_t entries)
 {
     t.p->in->incomplete = true;
+    mark_line(LineKind::problem, t.arrays_at);
     print_line(object_parser, " parser: the ", static_cast<uint32_t>(12 * entries),
                " bytes of a table's arrays in chunk 0x", hex(uint32_t{EMESH_CHUNK_VMAPS_2}, 4), " at offset 0x",
                hex(t.arrays_at, 8), " could not be kept.");

@@ -1,34 +1,70 @@
 "use strict";
 // The page: a file picked or dropped is dumped by a worker running the
-// program for its extension (or the one chosen), and its text is shown as it
-// arrives, with a progress bar by bytes read, the problem lines listed, the
-// exit status at the end, Stop and Save text.
+// program for its extension, or for its first chunk id where the extension
+// does not say (or the program chosen). The text goes from that worker to a
+// second one that keeps it on disk (store.js); the page shows the lines on
+// screen, the problem lines the program marked, how far the run is, and the
+// exit status at the end; it searches, goes to a line, steps through the
+// problems, copies and saves, all by asking the store. Beside the text, the
+// outline of its header lines; under it, the file's bytes at a header's, a
+// problem's or a typed offset, with the values at the selected byte.
 
-const fileInput = document.getElementById("file");
-const drop = document.getElementById("drop");
-const programChoice = document.getElementById("program");
-const stopButton = document.getElementById("stop");
-const saveButton = document.getElementById("save");
-const progress = document.getElementById("progress");
-const status = document.getElementById("status");
-const problems = document.getElementById("problems");
-const problemsTitle = document.getElementById("problems-title");
-const problemList = document.getElementById("problem-list");
-const view = new DumpView(
-    document.getElementById("view"),
-    document.getElementById("spacer"),
-    document.getElementById("lines"),
-);
+const $ = (id) => document.getElementById(id);
+const fileInput = $("file");
+const drop = $("drop");
+const programChoice = $("program");
+const stopButton = $("stop");
+const saveButton = $("save");
+const progress = $("progress");
+const progressText = $("progress-text");
+const status = $("status");
+const notice = $("notice");
+const problems = $("problems");
+const problemsTitle = $("problems-title");
+const problemList = $("problem-list");
+const searchInput = $("search");
+const matchCase = $("match-case");
+const searchStatus = $("search-status");
+const gotoInput = $("goto");
+const dumpView = $("view");
 
-const LISTED_PROBLEMS = 1000;
-let run = null; // { worker, file, program, text, started, errors }
+const PROBLEMS_PER_PAGE = 100;
+// Bytes of text Ctrl+A then Ctrl+C copies at most; Save text has them all.
+const COPY_LIMIT = 8 << 20;
+const OBJECT_WRAPPER_ID = 0x7777; // EOBJ_CHUNK_WRAPPER in common/chunk_ids.h
+
+// The tab's own folder in the origin's private file system, held by a lock
+// while the tab lives: a folder whose lock nobody holds is left over from a
+// tab that has closed, and is removed.
+const tabFolder = `tab-${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+let runs = 0;
+let run = null;
 let file = null;
-let drawing = false;
+let search = { id: 0, count: 0, done: true };
+let problemsFrom = 0;
+let copied = null; // the text Ctrl+A took, for the copy that follows
+const view = new DumpView(dumpView, $("lines"), $("scrollbar"), $("scroll-spacer"), (message) => {
+    if (run) run.store.postMessage(message);
+});
+const outline = new OutlineView($("outline"), {
+    empty: $("outline-empty"),
+    fetchRecords: (from, n) => askStore({ type: "outline", from, n }).then((records) => records || []),
+    choose: (record) => {
+        view.showLine(record.line);
+        showBytes(record.offset, record);
+    },
+});
+const bytesPane = new BytesPane({ grid: $("bytes-grid"), values: $("cursor-values"), where: $("bytes-where") });
+const offsetInput = $("offset");
+let questions = 0;
+const asked = new Map(); // question number -> its promise's resolve
 
-function programFor(chosen) {
-    const choice = programChoice.value;
-    if (choice !== "auto") return choice;
-    return /\.model$/i.test(chosen.name) ? "model_dump" : "object_dump";
+// Bytes shown as characters one for one (ISO-8859-1).
+function bytesToText(bytes) {
+    let text = "";
+    for (let at = 0; at < bytes.length; at += 8192)
+        text += String.fromCharCode.apply(null, bytes.subarray(at, at + 8192));
+    return text;
 }
 
 function setStatus(state, words) {
@@ -36,117 +72,459 @@ function setStatus(state, words) {
     status.textContent = words;
 }
 
+function say(element, words) {
+    element.textContent = words;
+    element.hidden = !words;
+}
+
 function mebibytes(bytes) {
     return `${(bytes / 1048576).toFixed(1)} MiB`;
 }
 
-function start(chosen) {
-    end("stopped");
-    file = chosen;
-    const program = programFor(chosen);
-    const text = new DumpText();
-    const worker = new Worker("worker.js");
-    run = { worker, file: chosen, program, text, started: performance.now(), errors: [] };
-    worker.onmessage = (event) => received(run, event.data);
-    worker.onerror = (event) => finished(run, "failed", `The worker failed: ${event.message}`);
-    worker.postMessage({ program, file: chosen });
-    view.show(text);
-    problemList.replaceChildren();
-    problems.hidden = true;
-    progress.max = Math.max(1, chosen.size);
-    progress.value = 0;
-    stopButton.disabled = false;
-    saveButton.disabled = false;
-    setStatus("running", `${program} is reading ${chosen.name} (${mebibytes(chosen.size)})…`);
-    status.dataset.run = String(Number(status.dataset.run || 0) + 1);
+// The program for a file: its extension's, else its first chunk id's: an
+// object file opens with the wrapper's id, a model file with another.
+async function programFor(chosen, readable) {
+    const choice = programChoice.value;
+    if (choice !== "auto") return choice;
+    if (/\.object$/i.test(chosen.name)) return "object_dump";
+    if (/\.model$/i.test(chosen.name)) return "model_dump";
+    if (!readable || chosen.size < 4) return "object_dump";
+    const first = new DataView(await chosen.slice(0, 4).arrayBuffer()).getUint32(0, true);
+    return first === OBJECT_WRAPPER_ID ? "object_dump" : "model_dump";
 }
 
-function received(current, message) {
-    if (current !== run) return;
-    if (message.type === "output") current.text.append(new Uint8Array(message.bytes));
-    if (message.type === "stderr") current.errors.push(bytesToText(message.bytes));
-    if (message.read !== undefined) progress.value = message.read;
-    if (message.type === "exit") {
-        progress.value = progress.max;
-        current.text.finish();
-        const seconds = ((performance.now() - current.started) / 1000).toFixed(1);
-        finished(current, "done",
-            `${current.program} ${current.file.name}: exit status ${message.status}, ` +
-            `${current.text.lineCount()} lines, ${current.text.problems.length} naming a problem, ` +
-            `${mebibytes(current.text.length)} of text in ${seconds} s.`);
-        status.dataset.exit = String(message.status);
-    } else if (message.type === "failed") {
-        finished(current, "failed", `${current.program} could not run: ${message.message}`);
-    } else {
-        redrawSoon();
+// Whether a file can be read at all: a folder given as a file cannot.
+async function readable(chosen) {
+    try {
+        await chosen.slice(0, 1).arrayBuffer();
+        return true;
+    } catch {
+        return false;
     }
+}
+
+async function start(chosen, extra = "") {
+    end("stopped");
+    const canRead = await readable(chosen);
+    const program = await programFor(chosen, canRead);
+    discardRun();
+    file = chosen;
+    const number = ++runs;
+    const store = new Worker("store.js");
+    const worker = new Worker("worker.js");
+    const channel = new MessageChannel();
+    run = {
+        worker, store, file: chosen, program, number, started: performance.now(), errors: [],
+        read: 0, made: 0, lines: 0, bytes: 0, problems: 0, exit: null, stored: false, ended: false,
+    };
+    const current = run;
+    store.onmessage = (event) => fromStore(current, event.data);
+    store.onerror = (event) => finished(current, "failed", `The text could not be kept: ${event.message}`);
+    worker.onmessage = (event) => fromRun(current, event.data);
+    worker.onerror = (event) => finished(current, "failed", `The worker failed: ${event.message}`);
+    store.postMessage({ type: "open", folder: tabFolder, name: `run-${number}`, port: channel.port2 }, [channel.port2]);
+    worker.postMessage({ program, file: canRead ? chosen : null, folder: !canRead, port: channel.port1 }, [channel.port1]);
+    view.reset();
+    outline.reset();
+    for (const resolve of asked.values()) resolve(null);
+    asked.clear();
+    $("bytes").hidden = !canRead;
+    if (canRead) showBytes(0, null);
+    problemList.replaceChildren();
+    problems.hidden = true;
+    problemsFrom = 0;
+    search = { id: search.id + 1, count: 0, done: true };
+    searchStatus.textContent = "";
+    copied = null;
+    progress.max = Math.max(1, chosen.size);
+    progress.value = 0;
+    progress.setAttribute("aria-valuetext", "starting");
+    progressText.textContent = "";
+    stopButton.disabled = false;
+    saveButton.disabled = false;
+    saveButton.textContent = "Save text so far";
+    say(notice, extra);
+    setStatus("running", `${program} is reading ${chosen.name} (${mebibytes(chosen.size)})…`);
+    status.dataset.run = String(Number(status.dataset.run || 0) + 1);
+    delete status.dataset.exit;
+}
+
+// The stored text of the run before goes, once its store has let go of it.
+function discardRun() {
+    if (!run) return;
+    const { store, worker } = run;
+    worker.terminate();
+    store.onmessage = (event) => {
+        if (event.data.type === "discarded") store.terminate();
+    };
+    store.postMessage({ type: "discard" });
+    run = null;
+}
+
+function fromRun(current, message) {
+    if (current !== run || current.ended) return;
+    if (message.type === "progress") {
+        current.read = message.read;
+        current.made = message.made;
+        showProgress(current);
+    } else if (message.type === "stderr") {
+        current.errors.push(bytesToText(new Uint8Array(message.bytes)));
+    } else if (message.type === "exit") {
+        current.exit = message.status;
+        current.read = current.file.size;
+        showProgress(current);
+        if (current.stored) done(current);
+    } else if (message.type === "failed") {
+        current.store.postMessage({ type: "stop" });
+        finished(current, "failed", `${current.program} could not run: ${message.message}`);
+    }
+}
+
+function fromStore(current, message) {
+    if (current !== run) return;
+    if (message.type === "opened") {
+        if (message.inMemory)
+            say(notice, "This browser gives the page no private file system here: the text is kept in this tab's memory, which a dump of gigabytes may run out of.");
+    } else if (message.type === "progress" || message.type === "stored") {
+        current.lines = message.lines;
+        current.bytes = message.bytes;
+        if (message.problems !== current.problems) {
+            current.problems = message.problems;
+            showProblems();
+        }
+        view.setTotal(message.lines);
+        outline.grown(message.headers, message.type === "stored");
+        if (message.type === "stored") $("outline").dataset.run = status.dataset.run;
+        showProgress(current);
+        if (message.type === "stored") {
+            current.stored = true;
+            if (current.exit !== null) done(current);
+        }
+    } else if (message.type === "lines") {
+        view.received(message);
+        markTextLine();
+    } else if (message.type === "answer") {
+        const resolve = asked.get(message.request);
+        asked.delete(message.request);
+        if (resolve) resolve(message.result);
+    } else if (message.type === "problems") {
+        listProblems(message);
+    } else if (message.type === "near") {
+        landed(message);
+    } else if (message.type === "searched") {
+        searched(message);
+    } else if (message.type === "copy") {
+        copied = message;
+        const size = mebibytes(message.size);
+        say(notice, message.whole
+            ? `The whole dump (${size}) is selected: Ctrl+C copies it.`
+            : `Ctrl+C copies the first ${mebibytes(message.text.length)} of the dump's ${size}; Save text has it all.`);
+    } else if (message.type === "saved") {
+        saved(current, message);
+    } else if (message.type === "trouble") {
+        console.warn(`The store: ${message.message}`);
+    }
+}
+
+// The run is as far as the slower of the two: the file read, and the text
+// made and kept.
+function showProgress(current) {
+    const size = current.file.size;
+    const keptShare = current.made > 0 ? current.bytes / current.made : 1;
+    const at = Math.min(current.read, size * keptShare);
+    progress.value = Math.min(at, progress.max);
+    const words = `${mebibytes(current.read)} of ${mebibytes(size)} read; ` +
+        `${mebibytes(current.bytes)} of text, ${current.lines} lines kept`;
+    progressText.textContent = words;
+    progress.setAttribute("aria-valuetext", words);
+}
+
+function done(current) {
+    const seconds = ((performance.now() - current.started) / 1000).toFixed(1);
+    progress.value = progress.max;
+    finished(current, "done",
+        `${current.program} ${current.file.name}: exit status ${current.exit}, ` +
+        `${current.lines} lines, ${current.problems} naming a problem, ` +
+        `${mebibytes(current.bytes)} of text in ${seconds} s.`);
+    status.dataset.exit = String(current.exit);
 }
 
 function finished(current, state, words) {
+    if (current.ended) return;
+    current.ended = true;
     current.worker.terminate();
     stopButton.disabled = true;
+    saveButton.textContent = state === "done" ? "Save text" : "Save text so far";
     setStatus(state, words + current.errors.map((line) => ` Standard error: ${line.trim()}`).join(""));
-    redraw();
 }
 
-// Stops the run under way, if any.
+// Stops the run under way, if any: the text so far stays.
 function end(state) {
-    if (!run || stopButton.disabled) return;
-    finished(run, state, `Stopped after ${mebibytes(progress.value)} of ${mebibytes(run.file.size)}: the text so far is shown.`);
+    if (!run || run.ended) return;
+    run.store.postMessage({ type: "stop" });
+    finished(run, state,
+        `Stopped after ${mebibytes(run.read)} of ${mebibytes(run.file.size)}: the text so far is shown, ${run.lines} lines.`);
 }
 
-function redrawSoon() {
-    if (drawing) return;
-    drawing = true;
-    requestAnimationFrame(() => {
-        drawing = false;
-        redraw();
-    });
+// The problem lines the program marked, a page of them at a time.
+function showProblems() {
+    const count = run ? run.problems : 0;
+    problems.hidden = count === 0;
+    if (count === 0) return;
+    problemsTitle.textContent = count === 1 ? "1 problem line" : `${count} problem lines`;
+    if (problemList.children.length < PROBLEMS_PER_PAGE || problemsFrom + PROBLEMS_PER_PAGE >= count)
+        run.store.postMessage({ type: "problems", from: problemsFrom, count: PROBLEMS_PER_PAGE });
 }
 
-function redraw() {
-    if (!run) return;
-    view.grown();
-    const found = run.text.problems;
-    if (found.length === 0) return;
-    problems.hidden = false;
-    problemsTitle.textContent = found.length === 1 ? "1 problem line" : `${found.length} problem lines`;
-    for (let i = problemList.children.length; i < Math.min(found.length, LISTED_PROBLEMS); i++) {
-        const number = found[i];
+function listProblems(message) {
+    problemsFrom = message.from;
+    const items = message.items.map(({ line, offset, text }) => {
         const item = document.createElement("li");
         const link = document.createElement("a");
         link.href = "#";
-        link.textContent = `line ${number + 1}: ${run.text.line(number, 300).text}`;
+        link.textContent = `line ${line + 1}: ${text.slice(0, 300)}`;
         link.addEventListener("click", (event) => {
             event.preventDefault();
-            view.scrollToLine(number);
+            view.showLine(line);
         });
         item.appendChild(link);
-        problemList.appendChild(item);
+        if (offset >= 0) {
+            const button = document.createElement("button");
+            button.type = "button";
+            button.textContent = "show bytes";
+            button.dataset.offset = String(offset);
+            button.setAttribute("aria-label", `show the bytes at offset 0x${hex(offset)}, which line ${line + 1} names`);
+            button.addEventListener("click", () => {
+                view.showLine(line);
+                showPlace(offset);
+            });
+            item.appendChild(button);
+        }
+        return item;
+    });
+    problemList.start = message.from + 1;
+    problemList.replaceChildren(...items);
+    const last = message.from + message.items.length;
+    $("problems-page").textContent = message.total > PROBLEMS_PER_PAGE
+        ? `${message.from + 1}–${last} of ${message.total}` : "";
+    $("problems-earlier").hidden = message.total <= PROBLEMS_PER_PAGE;
+    $("problems-later").hidden = message.total <= PROBLEMS_PER_PAGE;
+    $("problems-earlier").disabled = message.from === 0;
+    $("problems-later").disabled = last >= message.total;
+}
+
+function pageProblems(step) {
+    if (!run) return;
+    problemsFrom = Math.max(0, problemsFrom + step * PROBLEMS_PER_PAGE);
+    run.store.postMessage({ type: "problems", from: problemsFrom, count: PROBLEMS_PER_PAGE });
+}
+
+// Next or previous problem or match, from the current line (or the top).
+function step(of, direction) {
+    if (!run) return;
+    const from = view.current >= 0 ? view.current : view.top - (direction > 0 ? 1 : 0);
+    run.store.postMessage({ type: "near", of, line: from, direction });
+}
+
+function landed(message) {
+    const found = message.found;
+    const target = message.of === "problem" ? $("problem-status") : searchStatus;
+    if (!found) {
+        target.textContent = message.of === "problem" ? "No problem lines." : "No match.";
+        return;
+    }
+    view.showLine(found.line);
+    const what = message.of === "problem" ? "Problem" : "Match";
+    target.textContent = `${what} ${found.place} of ${found.of}${message.of === "match" && !search.done ? " so far" : ""}: line ${found.line + 1}.`;
+}
+
+function startSearch() {
+    if (!run) return;
+    search = { id: search.id + 1, count: 0, done: false, term: searchInput.value, matchCase: matchCase.checked, first: true };
+    searchStatus.textContent = "Searching…";
+    run.store.postMessage({ type: "search", id: search.id, term: searchInput.value, matchCase: matchCase.checked });
+}
+
+function searched(message) {
+    if (message.id !== search.id) return;
+    search.count = message.count;
+    search.done = message.done;
+    const lines = message.count === 1 ? "1 line matches" : `${message.count} lines match`;
+    const share = message.size > 0 ? Math.floor((100 * message.at) / message.size) : 100;
+    searchStatus.textContent = message.done ? `${lines}.` : `${lines} so far (${share}% searched)…`;
+    searchStatus.dataset.search = String(message.id);
+    searchStatus.dataset.count = String(message.count);
+    searchStatus.dataset.done = String(message.done);
+    view.moveTo(view.top);
+    if (search.first && message.count > 0) {
+        search.first = false;
+        step("match", 1);
     }
 }
 
-function save() {
-    if (!run) return;
+function saved(current, message) {
+    if (message.error) {
+        say(notice, `The text could not be saved: ${message.error}`);
+        return;
+    }
     const link = document.createElement("a");
-    link.href = URL.createObjectURL(run.text.blob());
-    link.download = `${run.file.name}.txt`;
+    link.href = URL.createObjectURL(message.file);
+    link.download = message.partial ? `${current.file.name}.partial.txt` : `${current.file.name}.txt`;
     document.body.appendChild(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    if (message.partial)
+        say(notice, `Saved the text so far (${mebibytes(message.size)}: the run had not ended) as ${link.download}.`);
 }
+
+// A question to the store about the outline, answered with `request`'s
+// number; null when the run has gone meanwhile.
+function askStore(question) {
+    if (!run) return Promise.resolve(null);
+    const request = ++questions;
+    return new Promise((resolve) => {
+        asked.set(request, resolve);
+        run.store.postMessage({ ...question, request });
+    });
+}
+
+function hex(value, digits = 1) {
+    return value.toString(16).toUpperCase().padStart(digits, "0");
+}
+
+// A header's bytes, marked as its chunk's or member's.
+function markOf(record) {
+    if (!record) return null;
+    return { offset: record.offset, size: record.size, label: `${record.depth === 1 ? "member" : "chunk"} 0x${hex(record.id, 8)} (line ${record.line + 1})` };
+}
+
+function showBytes(offset, record) {
+    if (!file || $("bytes").hidden) return;
+    offsetInput.value = `0x${hex(offset)}`;
+    bytesPane.open(file, offset, markOf(record));
+}
+
+// A place in the file, with the chunk that holds it marked.
+async function showPlace(offset) {
+    showBytes(offset, await askStore({ type: "holding", offset }));
+}
+
+// The node of the text's current line, or of its top line, is marked in the
+// outline.
+let markedLine = -1;
+async function markTextLine() {
+    const line = view.current >= 0 ? view.current : view.top;
+    if (line === markedLine || !run) return;
+    markedLine = line;
+    const record = await askStore({ type: "outlineAt", line });
+    outline.mark(record ? record.index : -1);
+}
+
+// The Program list: a choice made with the mouse starts a run at once; one
+// made by arrowing through the closed list starts it with Enter, or when
+// the list is left, so that browsing the list runs nothing.
+let browsing = false;
+let chosenWhileBrowsing = false;
+programChoice.addEventListener("keydown", (event) => {
+    if (event.key === "Enter" && chosenWhileBrowsing) {
+        event.preventDefault();
+        chosenWhileBrowsing = false;
+        browsing = false;
+        say(notice, "");
+        if (file) start(file);
+        return;
+    }
+    browsing = /^(Arrow|Page|Home|End)/.test(event.key) || event.key.length === 1;
+});
+programChoice.addEventListener("pointerdown", () => {
+    browsing = false;
+});
+programChoice.addEventListener("change", () => {
+    const byKeys = browsing;
+    browsing = false;
+    if (byKeys) {
+        chosenWhileBrowsing = true;
+        if (file) say(notice, `Press Enter to run ${programChoice.selectedOptions[0].text} on ${file.name}.`);
+        return;
+    }
+    if (file) start(file);
+});
+programChoice.addEventListener("blur", () => {
+    if (chosenWhileBrowsing && file) start(file);
+    chosenWhileBrowsing = false;
+    browsing = false;
+});
 
 fileInput.addEventListener("change", () => {
     if (fileInput.files.length > 0) start(fileInput.files[0]);
     // Picking the same file again (changed since, say) starts a new run.
     fileInput.value = "";
 });
-programChoice.addEventListener("change", () => {
-    if (file) start(file);
-});
 stopButton.addEventListener("click", () => end("stopped"));
-saveButton.addEventListener("click", save);
+saveButton.addEventListener("click", () => {
+    if (run) run.store.postMessage({ type: "save" });
+});
+$("search-form").addEventListener("submit", (event) => event.preventDefault());
+searchInput.addEventListener("keydown", (event) => {
+    if (event.key !== "Enter") return;
+    event.preventDefault();
+    if (search.term === searchInput.value && search.matchCase === matchCase.checked) step("match", event.shiftKey ? -1 : 1);
+    else startSearch();
+});
+matchCase.addEventListener("change", () => {
+    if (searchInput.value) startSearch();
+});
+$("search-next").addEventListener("click", () => step("match", 1));
+$("search-previous").addEventListener("click", () => step("match", -1));
+$("goto-form").addEventListener("submit", (event) => {
+    event.preventDefault();
+    const number = Math.floor(Number(gotoInput.value));
+    if (run && number >= 1) view.showLine(Math.min(number, Math.max(1, view.total)) - 1);
+});
+$("bytes-form").addEventListener("submit", (event) => {
+    event.preventDefault();
+    const offset = parseOffset(offsetInput.value);
+    if (!file) $("bytes-where").textContent = "Pick a file first.";
+    else if (offset === null)
+        $("bytes-where").textContent = `"${offsetInput.value}" is not an offset: type 0x and hex digits, or decimal digits.`;
+    else if (offset >= file.size) $("bytes-where").textContent = `Offset ${offset} is past the file's last byte (${file.size} bytes).`;
+    else showPlace(offset);
+});
+// A click on a header line shows its bytes.
+$("lines").addEventListener("click", async (event) => {
+    const shown = event.target.closest("#lines > div");
+    if (!shown) return;
+    const line = Number($("lines").dataset.firstLine) + [...$("lines").children].indexOf(shown);
+    const record = await askStore({ type: "outlineAt", line });
+    if (record && record.line === line) showBytes(record.offset, record);
+});
+$("problem-next").addEventListener("click", () => step("problem", 1));
+$("problem-previous").addEventListener("click", () => step("problem", -1));
+$("problems-earlier").addEventListener("click", () => pageProblems(-1));
+$("problems-later").addEventListener("click", () => pageProblems(1));
+
+// Ctrl+A in the dump selects the dump, not the page; Ctrl+C then copies it,
+// up to COPY_LIMIT bytes (the page says so where it is more).
+dumpView.addEventListener("keydown", (event) => {
+    if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "a") {
+        event.preventDefault();
+        if (!run) return;
+        dumpView.classList.add("all");
+        run.store.postMessage({ type: "copy", limit: COPY_LIMIT });
+    }
+});
+dumpView.addEventListener("pointerdown", () => {
+    dumpView.classList.remove("all");
+    copied = null;
+});
+document.addEventListener("copy", (event) => {
+    if (!copied || !dumpView.classList.contains("all")) return;
+    event.preventDefault();
+    event.clipboardData.setData("text/plain", copied.text);
+});
+
+// Drop: one file at a time. A folder is given to the program as what it is.
 for (const name of ["dragenter", "dragover"]) {
     document.addEventListener(name, (event) => {
         event.preventDefault();
@@ -157,5 +535,39 @@ document.addEventListener("dragleave", () => drop.classList.remove("over"));
 document.addEventListener("drop", (event) => {
     event.preventDefault();
     drop.classList.remove("over");
-    if (event.dataTransfer.files.length > 0) start(event.dataTransfer.files[0]);
+    const files = event.dataTransfer.files;
+    if (files.length === 0) return;
+    const rest = [...files].slice(1).map((other) => other.name);
+    const ignored = rest.length === 0 ? "" :
+        `${rest.length === 1 ? `The second file, ${rest[0]}, is` : `The other ${rest.length} files are`} ignored: the page dumps one file at a time.`;
+    start(files[0], ignored);
 });
+
+// The stored text goes with the page.
+addEventListener("pagehide", () => discardRun());
+
+async function removeLeftovers() {
+    try {
+        const root = await navigator.storage.getDirectory();
+        const held = new Set(((await navigator.locks.query()).held || []).map((lock) => lock.name));
+        for await (const name of root.keys()) {
+            if (name.startsWith("tab-") && name !== tabFolder && !held.has(name))
+                await root.removeEntry(name, { recursive: true }).catch(() => {});
+        }
+    } catch {
+        // no private file system: nothing was left there
+    }
+}
+
+if (location.protocol === "file:") {
+    // Workers and WebAssembly do not load from file:.
+    fileInput.disabled = true;
+    setStatus("failed",
+        "This page cannot run from a file: the browser loads its workers and programs only from a server. " +
+        "Serve its folder, for one: python3 -m http.server --bind 127.0.0.1 --directory build/web 8000 " +
+        "and open http://127.0.0.1:8000/");
+} else {
+    if (navigator.locks) navigator.locks.request(tabFolder, () => new Promise(() => {}));
+    removeLeftovers();
+    if ("serviceWorker" in navigator) navigator.serviceWorker.register("service_worker.js").catch(() => {});
+}

@@ -4,7 +4,11 @@
 //                           bytes; they are valid only during the call
 //   inputBlob               in a browser: the file, mounted read-only as
 //                           /input/file
+//   inputFolder             in a browser: /input/file is an empty folder
 //   onRead(position)        in a browser: after every read, where it ended
+//   onLine(kind, at, offset, id, size)
+//                           the web build's side channel: a header or
+//                           problem line about to be printed (output.h)
 //   hostRoot                under node: the host's root folder, mounted as
 //                           /host
 // Standard output and standard error are byte devices that hand on each
@@ -39,6 +43,12 @@ Module["preRun"] = [].concat(Module["preRun"] || [], function () {
         FS.open("/dev/dumper" + fd, "w");
     });
 
+    if (Module["inputFolder"]) {
+        // A folder dropped on the page: given as the folder it is, which the
+        // program cannot open, as the console program cannot.
+        FS.mkdir("/input");
+        FS.mkdir("/input/file");
+    }
     if (Module["inputBlob"]) {
         FS.mkdir("/input");
         FS.mount(WORKERFS, { blobs: [{ name: "file", data: Module["inputBlob"] }] }, "/input");
@@ -50,31 +60,38 @@ Module["preRun"] = [].concat(Module["preRun"] || [], function () {
     }
 });
 
-// A File is read through a few windows of 4 MiB each rather than by the
-// program's own reads: each read of a File costs a round trip whatever its
-// size, so that 64 KiB reads ran at under 20 MB/s, and 4 MiB ones at over
-// 100 MB/s. A vertex-map table is read from two places in turn; four windows
-// hold both and what comes next.
+// A File is read through a few windows rather than by the program's own
+// reads: each read of a File costs a round trip whatever its size, so that
+// 64 KiB reads ran at under 20 MB/s, and 4 MiB ones at over 100 MB/s. A read
+// that carries on where a window ends gets a window of 4 MiB; one elsewhere
+// (where a skip has positioned the stream, or a table's second place) gets
+// what it asks and at least 64 KiB, so that a file read mostly by skipping is
+// never read in bulk. A vertex-map table is read from two places in turn;
+// four windows hold both and what comes next.
 function readThroughWindows() {
     var windowBytes = 4 << 20;
+    var leastBytes = 64 << 10;
     var windowCount = 4;
     var windows = []; // most recently used first: { blob, start, bytes }
     var reader = new FileReaderSync();
 
-    function windowAt(blob, position) {
+    function windowAt(blob, position, length) {
+        var follows = false;
         for (var i = 0; i < windows.length; i++) {
             var held = windows[i];
-            if (held.blob === blob && position >= held.start && position < held.start + held.bytes.length) {
+            if (held.blob !== blob) continue;
+            if (position >= held.start && position < held.start + held.bytes.length) {
                 if (i > 0) {
                     windows.splice(i, 1);
                     windows.unshift(held);
                 }
                 return held;
             }
+            if (position === held.start + held.bytes.length) follows = true;
         }
-        var start = position - (position % windowBytes);
-        var bytes = new Uint8Array(reader.readAsArrayBuffer(blob.slice(start, start + windowBytes)));
-        var loaded = { blob: blob, start: start, bytes: bytes };
+        var wanted = follows ? windowBytes : Math.min(windowBytes, Math.max(leastBytes, length));
+        var bytes = new Uint8Array(reader.readAsArrayBuffer(blob.slice(position, position + wanted)));
+        var loaded = { blob: blob, start: position, bytes: bytes };
         windows.unshift(loaded);
         if (windows.length > windowCount) windows.pop();
         return loaded;
@@ -85,7 +102,7 @@ function readThroughWindows() {
         var end = Math.min(position + length, blob.size);
         var done = 0;
         while (position < end) {
-            var held = windowAt(blob, position);
+            var held = windowAt(blob, position, end - position);
             var from = position - held.start;
             var n = Math.min(end - position, held.bytes.length - from);
             new Uint8Array(buffer.buffer, buffer.byteOffset + offset + done, n).set(held.bytes.subarray(from, from + n));

@@ -1,22 +1,49 @@
 "use strict";
-// One run of one program over one file: the page sends { program, file } and
-// gets back the text in blocks of up to 1 MiB as it is made, how far the file
-// has been read, and the exit status. The page ends a run by ending the
-// worker.
+// One run of one program over one file. The page sends { program, file,
+// folder, port }; over `port` the store's worker (store.js) first sends
+// { type: "sink", file }: the text's file in the origin's private file
+// system, to write the text to as it is made, straight from the program's
+// memory, through a sync access handle shared with the store. Then the store
+// hears how far the text is written and the writer's marks of the lines
+// ([kind, at, offset, id, size] each, `at` counted from the start of the
+// text; see output.h) at least ten times a second, and { type: "end",
+// status } at the end. Where the file cannot be had or shared, the text goes
+// over the port instead in blocks of up to 1 MiB. The page gets how far the
+// run is, standard error and the exit status. The page ends a run by ending
+// the worker. A folder (folder: true) is given to the program as the folder
+// it is, which it cannot open.
 
-let pending = new Uint8Array(1 << 20);
+const BLOCK = 1 << 20;
+let port = null;
+let pending = new Uint8Array(BLOCK);
 let used = 0;
-let furthest = 0; // bytes of the file read so far
+let handedOn = 0; // bytes of text the program has written
+let marks = [];
 let lastPost = 0;
+// Where the last two reads ended: a table read from two places at once has
+// got as far as the one behind.
+let lastRead = 0;
+let readBefore = 0;
+
+function read() {
+    return Math.min(lastRead, readBefore);
+}
+
+let sink = null; // the text file's handle, or null: the text goes over the port
 
 function post() {
-    if (used > 0) {
+    if (sink) {
+        const marked = Float64Array.from(marks).buffer;
+        port.postMessage({ type: "wrote", size: handedOn, marks: marked }, [marked]);
+        marks = [];
+    } else if (used > 0 || marks.length > 0) {
         const bytes = pending.slice(0, used).buffer;
-        postMessage({ type: "output", bytes, read: furthest }, [bytes]);
+        const marked = Float64Array.from(marks).buffer;
+        port.postMessage({ type: "text", bytes, marks: marked }, [bytes, marked]);
         used = 0;
-    } else {
-        postMessage({ type: "progress", read: furthest });
+        marks = [];
     }
+    postMessage({ type: "progress", read: read(), made: handedOn });
     lastPost = performance.now();
 }
 
@@ -31,6 +58,13 @@ function writeOutput(fd, bytes) {
         postMessage({ type: "stderr", bytes: bytes.slice() });
         return;
     }
+    if (sink) {
+        for (let done = 0; done < bytes.length; )
+            done += sink.write(bytes.subarray(done), { at: handedOn + done });
+        handedOn += bytes.length;
+        postNowAndThen();
+        return;
+    }
     for (let at = 0; at < bytes.length; ) {
         const n = Math.min(bytes.length - at, pending.length - used);
         pending.set(bytes.subarray(at, at + n), used);
@@ -38,33 +72,58 @@ function writeOutput(fd, bytes) {
         at += n;
         if (used === pending.length) post();
     }
+    handedOn += bytes.length;
     postNowAndThen();
 }
 
+function onLine(kind, at, offset, id, size) {
+    marks.push(kind, handedOn + at, offset, id, size);
+    // A file of many small chunks: the marks go before they pile up.
+    if (marks.length >= 5 * 65536) post();
+}
+
 function onRead(position) {
-    if (position > furthest) furthest = position;
+    readBefore = lastRead;
+    lastRead = position;
     postNowAndThen();
 }
 
 onmessage = async (event) => {
-    const { program, file } = event.data;
+    const { program, file, folder } = event.data;
+    port = event.data.port;
+    const given = await new Promise((resolve) => {
+        port.onmessage = (message) => resolve(message.data.file);
+    });
+    try {
+        if (given) sink = await given.createSyncAccessHandle({ mode: "readwrite-unsafe" });
+    } catch {
+        sink = null; // the store's handle is not to be shared here
+    }
     try {
         importScripts(`${program}.js`);
         const response = await fetch(`${program}.wasm`);
         const wasmBinary = await response.arrayBuffer();
         const dumper = await createDumper({
             wasmBinary,
-            inputBlob: file,
+            inputBlob: folder ? null : file,
+            inputFolder: folder,
             writeOutput,
             onRead,
+            onLine,
             // The exit status comes back from callMain.
             quit: (status, toThrow) => {
                 throw toThrow;
             },
         });
         const status = dumper.callMain(["/input/file"]);
+        lastRead = readBefore = file ? file.size : 0;
+        if (sink) {
+            sink.flush();
+            sink.close();
+        }
         post();
-        postMessage({ type: "exit", status, read: furthest });
+        port.postMessage({ type: "end", status });
+        postMessage({ type: "exit", status });
     } catch (error) {
         post();
         postMessage({ type: "failed", message: String(error) });

@@ -1,0 +1,35 @@
+"use strict";
+// Offline: the site's own files, kept as they were last fetched. Each request
+// for one goes to the server first, so that a new build is seen at once, and
+// is answered from the cache when the server cannot be reached. Nothing
+// else is fetched or kept.
+const CACHE = "chunk-dumpers";
+const FILES = [
+    "./", "index.html", "page.css", "page.js", "text_view.js", "worker.js", "store.js",
+    "outline.js", "outline_store.js", "bytes_pane.js", "cursor_values.js",
+    "object_dump.js", "object_dump.wasm", "model_dump.js", "model_dump.wasm", "manifest.json", "icon.svg",
+];
+
+self.addEventListener("install", (event) => {
+    event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener("activate", (event) => {
+    event.waitUntil(self.clients.claim());
+});
+
+self.addEventListener("fetch", (event) => {
+    const url = new URL(event.request.url);
+    if (event.request.method !== "GET" || url.origin !== self.location.origin) return;
+    event.respondWith(
+        fetch(event.request)
+            .then((response) => {
+                if (response.ok) {
+                    const copy = response.clone();
+                    caches.open(CACHE).then((cache) => cache.put(event.request, copy));
+                }
+                return response;
+            })
+            .catch(() => caches.match(event.request, { ignoreSearch: true })),
+    );
+});

@@ -1,0 +1,711 @@
+"use strict";
+// The text of one run, kept on disk rather than in the tab. The run's worker
+// writes the text straight from the program's memory to a file in the
+// origin's private file system, through a sync access handle that this
+// worker shares ("readwrite-unsafe"), and tells this worker over a port how
+// far it has written and the writer's line marks. This worker reads the new
+// text through a buffer of its own to find its lines, keeps the marks in
+// files beside it, and answers the page's questions from there: the lines on
+// screen, the problem lines, search, the text to save. Where the handle
+// cannot be shared, the run's worker sends the text over the port instead
+// and this worker writes it; where there is no such file system at all, the
+// files are kept in this worker's memory and the page says so. Nothing here
+// grows with the text but the files.
+//
+// The files of run N, in the tab's folder:
+//   run-N.txt      the text, byte for byte the program's standard output
+//   run-N.marks    one record per marked line, in the order of the lines:
+//                  five little-endian float64s, [line number (from 0), kind,
+//                  file offset (-1: none), chunk id, chunk size]; kind is
+//                  1 a problem line, 2 a top-level chunk's header line,
+//                  3 a walked member's, 4 a skipped member's, 5 an inner
+//                  chunk's (LineKind in common/output.h); id and size are a
+//                  header's, 0 for a problem
+//   run-N.problems the problem lines: [line number, file offset (-1:
+//                  none)], float64s
+//   run-N.outline  the outline's records, one per header line
+//                  (outline_store.js)
+//   run-N.matches  the line numbers of the lines matching the last search
+// Memory stays flat whatever the text's size: lines are found through the
+// start of every `stride`-th line (INDEX_SLOTS of them, the stride doubling
+// when they fill), and read from the file when asked for.
+//
+// From the page: open, lines, problems, near, search, copy, save, discard,
+// outline, outlineAt, holding (see onmessage). From the run's worker: wrote {
+// size, marks } or text { bytes, marks }, then end { status }.
+importScripts("outline_store.js");
+
+const LINE_LIMIT = 4096; // bytes of one line shown; Save text has them all
+const INDEX_SLOTS = 1 << 16;
+const READ_BYTES = 256 << 10; // bytes read at a time to find lines
+const SEARCH_BYTES = 4 << 20; // bytes searched at a time between messages
+const MARK_WIDTH = 5;
+
+// Bytes shown as characters one for one (ISO-8859-1).
+function latin1(bytes) {
+    let text = "";
+    for (let at = 0; at < bytes.length; at += 8192)
+        text += String.fromCharCode.apply(null, bytes.subarray(at, at + 8192));
+    return text;
+}
+
+// A file of the origin's private file system, appended to through its sync
+// access handle; once closed, read through the File it has become.
+class DiskFile {
+    constructor(fileHandle, handle) {
+        this.fileHandle = fileHandle;
+        this.handle = handle;
+        this.size = 0;
+        this.file = null;
+    }
+
+    append(bytes) {
+        for (let done = 0; done < bytes.length; )
+            done += this.handle.write(bytes.subarray(done), { at: this.size + done });
+        this.size += bytes.length;
+    }
+
+    // Into `bytes`, from the handle: what the run's worker has written.
+    readInto(bytes, at) {
+        return this.handle.read(bytes, { at });
+    }
+
+    read(at, n) {
+        n = Math.max(0, Math.min(n, this.size - at));
+        if (this.file) return new Uint8Array(new FileReaderSync().readAsArrayBuffer(this.file.slice(at, at + n)));
+        const bytes = new Uint8Array(n);
+        const got = this.handle.read(bytes, { at });
+        return bytes.subarray(0, got);
+    }
+
+    // The text is whole: the handle goes, and the disk-backed File stays,
+    // to read from and to hand to the browser to save.
+    async close() {
+        if (!this.closing) {
+            this.handle.flush();
+            this.handle.close();
+            this.closing = this.fileHandle.getFile().then((file) => (this.file = file));
+        }
+        return this.closing;
+    }
+
+    release() {
+        if (!this.closing) this.handle.close();
+    }
+}
+
+// The same, in memory: the blocks as they came.
+class MemoryFile {
+    constructor() {
+        this.blocks = [];
+        this.starts = [];
+        this.size = 0;
+        this.file = null;
+    }
+
+    append(bytes) {
+        this.starts.push(this.size);
+        this.blocks.push(bytes.slice());
+        this.size += bytes.length;
+    }
+
+    read(at, n) {
+        n = Math.max(0, Math.min(n, this.size - at));
+        const out = new Uint8Array(n);
+        let low = 0;
+        let high = this.starts.length - 1;
+        while (low < high) {
+            const middle = (low + high + 1) >> 1;
+            if (this.starts[middle] <= at) low = middle;
+            else high = middle - 1;
+        }
+        for (let i = low, done = 0; done < n; i++) {
+            const block = this.blocks[i];
+            const from = at + done - this.starts[i];
+            const part = block.subarray(from, Math.min(block.length, from + n - done));
+            out.set(part, done);
+            done += part.length;
+        }
+        return out;
+    }
+
+    async close() {
+        if (!this.file) this.file = new Blob(this.blocks, { type: "text/plain" });
+        return this.file;
+    }
+
+    release() {}
+}
+
+// Rows of `width` float64s appended to a file, a few thousand kept back and
+// written at once.
+class Table {
+    constructor(file, width) {
+        this.file = file;
+        this.width = width;
+        this.count = 0;
+        this.held = new Float64Array(width * 4096);
+        this.heldRows = 0;
+    }
+
+    push(...row) {
+        this.held.set(row, this.heldRows * this.width);
+        this.heldRows++;
+        this.count++;
+        if (this.heldRows * this.width === this.held.length) this.flush();
+    }
+
+    flush() {
+        if (this.heldRows === 0) return;
+        this.file.append(new Uint8Array(this.held.buffer, 0, this.heldRows * this.width * 8));
+        this.heldRows = 0;
+    }
+
+    // Row i's first number.
+    first(i) {
+        return this.number(i, 0);
+    }
+
+    // Row i's number in `column`.
+    number(i, column) {
+        const written = this.count - this.heldRows;
+        if (i >= written) return this.held[(i - written) * this.width + column];
+        return new DataView(this.file.read((i * this.width + column) * 8, 8).buffer).getFloat64(0, true);
+    }
+
+    // The index of the first row whose first number is at least `value`.
+    lowerBound(value) {
+        let low = 0;
+        let high = this.count;
+        while (low < high) {
+            const middle = Math.floor((low + high) / 2);
+            if (this.first(middle) < value) low = middle + 1;
+            else high = middle;
+        }
+        return low;
+    }
+
+    // The first numbers of rows `from` to `to` - 1.
+    firsts(from, to) {
+        const out = [];
+        for (let i = from; i < to; i++) out.push(this.first(i));
+        return out;
+    }
+}
+
+let folder = null; // the tab's folder, or null in memory
+let runName = "";
+let inMemory = false;
+let text = null;
+let marks = null;
+let problems = null;
+let outline = null;
+let outlineFile = null;
+let matches = null;
+let matchesFile = null;
+let stopped = false;
+let ended = false;
+let exitStatus = null;
+
+// Lines: every `stride`-th line's start.
+let index = new Float64Array(INDEX_SLOTS);
+let indexed = 1;
+let stride = 1;
+let lineEnds = 0;
+let tailStart = 0; // where the line not yet ended starts
+let pending = []; // marks whose line has not been reached: kind, at, offset, id, size, one after another
+let pendingHead = 0;
+
+async function newFile(name) {
+    if (!folder) return new MemoryFile();
+    const fileHandle = await folder.getFileHandle(name, { create: true });
+    const handle = await fileHandle.createSyncAccessHandle();
+    handle.truncate(0);
+    return new DiskFile(fileHandle, handle);
+}
+
+// The text's file, with a handle the run's worker may share.
+async function textFile(name) {
+    const fileHandle = await folder.getFileHandle(name, { create: true });
+    const handle = await fileHandle.createSyncAccessHandle({ mode: "readwrite-unsafe" });
+    handle.truncate(0);
+    return new DiskFile(fileHandle, handle);
+}
+
+async function open(tabFolder, name) {
+    runName = name;
+    try {
+        const root = await navigator.storage.getDirectory();
+        folder = await root.getDirectoryHandle(tabFolder, { create: true });
+        text = await textFile(`${name}.txt`);
+    } catch (error) {
+        folder = null;
+        inMemory = true;
+        text = new MemoryFile();
+    }
+    marks = new Table(await newFile(`${name}.marks`), MARK_WIDTH);
+    problems = new Table(await newFile(`${name}.problems`), 2);
+    outlineFile = await newFile(`${name}.outline`);
+    outline = new OutlineStore(outlineFile.handle || new MemoryRecords());
+    return inMemory;
+}
+
+function noteLineStart(number, at) {
+    if (number % stride !== 0) return;
+    if (indexed === INDEX_SLOTS) {
+        for (let i = 0; i < INDEX_SLOTS / 2; i++) index[i] = index[2 * i];
+        indexed = INDEX_SLOTS / 2;
+        stride *= 2;
+        if (number % stride !== 0) return;
+    }
+    index[indexed++] = at;
+}
+
+// The header kinds' depths in the outline: a chunk, a member walked, a
+// member passed over, a chunk inside a member.
+const HEADER_DEPTHS = { 2: 0, 3: 1, 4: 1, 5: 2 };
+const SKIPPED_MEMBER = 4;
+
+function settleMark(line) {
+    const kind = pending[pendingHead];
+    const offset = pending[pendingHead + 2];
+    const id = pending[pendingHead + 3];
+    const size = pending[pendingHead + 4];
+    pendingHead += MARK_WIDTH;
+    marks.push(line, kind, offset, id, size);
+    if (kind === 1) problems.push(line, offset);
+    else if (kind in HEADER_DEPTHS) outline.add(line, offset, id, size, HEADER_DEPTHS[kind], kind === SKIPPED_MEMBER);
+}
+
+function takeMarks(newMarks) {
+    // The numbers as they are: an object per mark would cost a run of a
+    // million chunks some 30 MiB of the tab's memory, and seconds.
+    for (let i = 0; i < newMarks.length; i++) pending.push(newMarks[i]);
+}
+
+// A block of text sent over: kept, then read for its lines.
+function appendText(bytes, newMarks) {
+    takeMarks(newMarks);
+    const base = text.size;
+    text.append(bytes);
+    scan(bytes, base);
+}
+
+// Text the run's worker has written up to `size`, read for its lines.
+const scanBuffer = new Uint8Array(1 << 20);
+let scanned = 0;
+
+function written(size, newMarks) {
+    takeMarks(newMarks);
+    text.size = Math.max(text.size, size);
+    while (scanned < size) {
+        const got = text.readInto(scanBuffer.subarray(0, Math.min(scanBuffer.length, size - scanned)), scanned);
+        if (got <= 0) break;
+        scan(scanBuffer.subarray(0, got), scanned);
+        scanned += got;
+    }
+}
+
+// Text from `base` on: its line ends counted, every stride-th line's start
+// kept, and each mark given the line that holds its `at`, known once the
+// line end before it is counted.
+function scan(bytes, base) {
+    for (let at = 0; ; ) {
+        const lineEnd = bytes.indexOf(10, at);
+        if (lineEnd < 0) break;
+        const end = base + lineEnd;
+        if (lineEnds === namingLine) nameHeader(bytes, base, end);
+        const headers = outline.count;
+        while (pendingHead < pending.length && pending[pendingHead + 1] <= end) settleMark(lineEnds);
+        if (outline.count > headers) namingLine = lineEnds + 1;
+        lineEnds++;
+        tailStart = end + 1;
+        noteLineStart(lineEnds, tailStart);
+        at = lineEnd + 1;
+    }
+    if (pendingHead > 4096 * MARK_WIDTH) {
+        pending = pending.slice(pendingHead);
+        pendingHead = 0;
+    }
+}
+
+// The line after a header's names its chunk where it is the decoder's label
+// (outline_store.js): read from the block where it starts there, as nearly
+// every such line does, else from the text kept.
+const NAME_LOOK = 80;
+let namingLine = -1;
+
+function nameHeader(bytes, base, end) {
+    const n = Math.min(NAME_LOOK, end - tailStart);
+    const line = tailStart >= base ? bytes.subarray(tailStart - base, tailStart - base + n) : text.read(tailStart, n);
+    const name = labelName(latin1(line));
+    if (name) outline.setName(outline.count - 1, name);
+}
+
+function lineCount() {
+    return lineEnds + (text && text.size > tailStart ? 1 : 0);
+}
+
+// A window of the text kept from the last read: lines on screen are read
+// from it. During a run it is read into the same buffer each time, so that
+// following the text's end as it grows leaves nothing behind.
+const cacheBuffer = new Uint8Array(READ_BYTES);
+let cached = { at: 0, bytes: new Uint8Array(0) };
+
+function readText(at, n) {
+    const from = at - cached.at;
+    if (from >= 0 && from + Math.min(n, text.size - at) <= cached.bytes.length)
+        return cached.bytes.subarray(from, from + n);
+    if (text instanceof DiskFile && !text.closing) {
+        const got = text.readInto(cacheBuffer.subarray(0, Math.max(0, Math.min(READ_BYTES, text.size - at))), at);
+        cached = { at, bytes: cacheBuffer.subarray(0, got) };
+    } else {
+        cached = { at, bytes: text.read(at, Math.max(n, READ_BYTES)) };
+    }
+    return cached.bytes.subarray(0, n);
+}
+
+// Where line `number` starts.
+function lineStart(number) {
+    const slot = Math.min(Math.floor(number / stride), indexed - 1);
+    let line = slot * stride;
+    let at = index[slot];
+    while (line < number) {
+        const bytes = readText(at, READ_BYTES);
+        if (bytes.length === 0) break;
+        let from = 0;
+        while (line < number) {
+            const lineEnd = bytes.indexOf(10, from);
+            if (lineEnd < 0) {
+                from = bytes.length;
+                break;
+            }
+            line++;
+            from = lineEnd + 1;
+        }
+        at += from;
+    }
+    return at;
+}
+
+// Lines from `first`, at most `count` of them, each cut at LINE_LIMIT bytes.
+function readLines(first, count) {
+    const lines = [];
+    const last = Math.min(lineCount(), first + count);
+    let at = lineStart(first);
+    for (let number = first; number < last; number++) {
+        const parts = [];
+        let taken = 0;
+        let whole = true;
+        for (;;) {
+            const bytes = readText(at, READ_BYTES);
+            if (bytes.length === 0) break;
+            const lineEnd = bytes.indexOf(10);
+            const end = lineEnd < 0 ? bytes.length : lineEnd;
+            const n = Math.min(end, LINE_LIMIT - taken);
+            if (n > 0) parts.push(latin1(bytes.subarray(0, n)));
+            taken += n;
+            if (n < end) whole = false;
+            if (lineEnd >= 0) {
+                at += lineEnd + 1;
+                break;
+            }
+            at += bytes.length;
+        }
+        lines.push(whole ? parts.join("") : `${parts.join("")} …`);
+    }
+    return lines;
+}
+
+function linesAmong(table, first, last) {
+    if (!table) return [];
+    return table.firsts(table.lowerBound(first), table.lowerBound(last));
+}
+
+// The next (direction 1) or previous (-1) row of `table` from line `from`,
+// round the end; with its place among them, from 1.
+function near(table, from, direction) {
+    if (!table || table.count === 0) return null;
+    let i = direction > 0 ? table.lowerBound(from + 1) : table.lowerBound(from) - 1;
+    if (i >= table.count) i = 0;
+    if (i < 0) i = table.count - 1;
+    return { line: table.first(i), place: i + 1, of: table.count };
+}
+
+// Search: plain text, one match a line, in steps of SEARCH_BYTES between
+// which the page and the run are heard.
+let search = null;
+let partials = 0;
+
+function encodeLatin1(term) {
+    const bytes = new Uint8Array(term.length);
+    for (let i = 0; i < term.length; i++) bytes[i] = term.charCodeAt(i) & 0xff;
+    return bytes;
+}
+
+// Each search's matches in a file of its own: a search started while the
+// last one's file is being made does not meet its handle.
+let searches = 0;
+
+async function startSearch(id, term, matchCase) {
+    const generation = ++searches;
+    search = null;
+    const old = matchesFile;
+    matches = null;
+    matchesFile = null;
+    if (old) {
+        old.release();
+        if (folder) folder.removeEntry(old.fileHandle.name).catch(() => {});
+    }
+    const file = await newFile(`${runName}.matches-${id}`);
+    if (generation !== searches) {
+        // a later search has begun meanwhile
+        file.release();
+        if (folder) folder.removeEntry(file.fileHandle.name).catch(() => {});
+        return;
+    }
+    matchesFile = file;
+    matches = new Table(matchesFile, 1);
+    // Both the text and the term through one decoder, so that they agree
+    // byte for byte, and folded alike where case does not count.
+    const decoder = new TextDecoder("latin1");
+    let wanted = decoder.decode(encodeLatin1(term.replace(/\n/g, "")));
+    if (!matchCase) wanted = wanted.toLowerCase();
+    search = { id, wanted, matchCase, decoder, at: 0, line: 0, lastLine: -1, count: 0 };
+    if (wanted.length === 0) {
+        postMessage({ type: "searched", id, count: 0, done: true, size: text.size, at: 0 });
+        search = null;
+        return;
+    }
+    setTimeout(searchStep, 0);
+}
+
+function searchStep() {
+    const s = search;
+    if (!s) return;
+    matches.flush();
+    const bytes = text.read(s.at, SEARCH_BYTES);
+    let used = bytes.length;
+    if (s.at + bytes.length < text.size || !(ended || stopped)) {
+        // Up to the last whole line; a line longer than a step is searched
+        // in steps that overlap by the term's length.
+        const lastEnd = bytes.lastIndexOf(10);
+        used = lastEnd >= 0 ? lastEnd + 1 : Math.max(0, bytes.length - s.wanted.length + 1);
+    }
+    let piece = s.decoder.decode(bytes.subarray(0, used));
+    if (!s.matchCase) piece = piece.toLowerCase();
+    let linePos = 0;
+    for (let from = 0; ; ) {
+        const found = piece.indexOf(s.wanted, from);
+        if (found < 0) break;
+        for (;;) {
+            const lineEnd = piece.indexOf("\n", linePos);
+            if (lineEnd < 0 || lineEnd >= found) break;
+            s.line++;
+            linePos = lineEnd + 1;
+        }
+        if (s.line !== s.lastLine) {
+            matches.push(s.line);
+            s.count++;
+            s.lastLine = s.line;
+        }
+        const lineEnd = piece.indexOf("\n", found);
+        if (lineEnd < 0) break;
+        from = lineEnd + 1;
+    }
+    for (;;) {
+        const lineEnd = piece.indexOf("\n", linePos);
+        if (lineEnd < 0) break;
+        s.line++;
+        linePos = lineEnd + 1;
+    }
+    s.at += used;
+    const done = s.at >= text.size || used === 0;
+    matches.flush();
+    postMessage({ type: "searched", id: s.id, count: s.count, done, at: s.at, size: text.size });
+    if (done) search = null;
+    else setTimeout(searchStep, 0);
+}
+
+// The text so far, to save: the whole File once the run has ended; during a
+// run, a copy of what there is, as a file of its own.
+async function saveFile() {
+    if (ended) return { file: await text.close(), partial: false, size: text.size };
+    const size = text.size;
+    if (inMemory) return { file: new Blob(text.blocks.slice(), { type: "text/plain" }), partial: true, size };
+    const copy = await newFile(`${runName}.partial-${++partials}.txt`);
+    for (let at = 0; at < size; at += 4 << 20) copy.append(text.read(at, Math.min(4 << 20, size - at)));
+    return { file: await copy.close(), partial: true, size };
+}
+
+// The run has ended (status) or was stopped (null): an ended run's text
+// becomes the File that is read and saved from now on; a stopped run's stays
+// behind its handle, which a worker ended mid-write may still hold.
+function finish(status) {
+    while (pendingHead < pending.length) settleMark(lineEnds);
+    marks.flush();
+    problems.flush();
+    outline.finish();
+    settling = (status === null ? Promise.resolve() : text.close()).then(() => {
+        cached = { at: 0, bytes: new Uint8Array(0) };
+        postMessage({ type: "stored", status, ...counts() });
+    });
+    return settling;
+}
+
+function counts() {
+    return {
+        lines: lineCount(),
+        bytes: text ? text.size : 0,
+        problems: problems ? problems.count : 0,
+        headers: outline ? outline.count : 0,
+    };
+}
+
+async function discard() {
+    search = null;
+    for (const file of [text, marks && marks.file, problems && problems.file, outlineFile, matchesFile]) {
+        if (file) file.release();
+    }
+    if (folder) {
+        for await (const name of folder.keys()) {
+            if (name.startsWith(`${runName}.`)) await folder.removeEntry(name).catch(() => {});
+        }
+    }
+}
+
+let lastNews = 0;
+
+function news() {
+    const now = performance.now();
+    if (now - lastNews < 100) return;
+    lastNews = now;
+    postMessage({ type: "progress", ...counts() });
+}
+
+function fromRun(event) {
+    const message = event.data;
+    if (stopped) return;
+    if (message.type === "wrote") {
+        written(message.size, new Float64Array(message.marks));
+        news();
+    } else if (message.type === "text") {
+        appendText(new Uint8Array(message.bytes), new Float64Array(message.marks));
+        news();
+    } else if (message.type === "end") {
+        ended = true;
+        exitStatus = message.status;
+        finish(message.status);
+    }
+}
+
+function outlineRecords(from, n) {
+    return outline ? outline.records(from, n) : [];
+}
+
+// While the text's handle gives way to its File, questions wait.
+let settling = Promise.resolve();
+
+onmessage = async (event) => {
+    const message = event.data;
+    if (message.type !== "open" && message.type !== "stop") await settling;
+    try {
+        await answer(message);
+    } catch (error) {
+        // The view asks again when it moves: a question that failed gets
+        // an empty answer rather than none.
+        if (message.type === "lines")
+            postMessage({ type: "lines", request: message.request, first: message.first, lines: [], total: lineCount(), problems: [], matches: [] });
+        postMessage({ type: "trouble", message: String(error) });
+    }
+};
+
+async function answer(message) {
+    switch (message.type) {
+    case "open": {
+        const opening = open(message.folder, message.name);
+        settling = opening;
+        postMessage({ type: "opened", inMemory: await opening });
+        message.port.onmessage = fromRun;
+        message.port.postMessage({ type: "sink", file: text instanceof DiskFile ? text.fileHandle : null });
+        break;
+    }
+    case "stop":
+        if (!ended && !stopped) {
+            stopped = true;
+            await finish(null);
+        }
+        break;
+    case "lines": {
+        // Whatever the page asks for, the lines that are there.
+        problems.flush();
+        if (matches) matches.flush();
+        const total = lineCount();
+        const first = Math.max(0, Math.min(message.first, total - 1));
+        const lines = total > 0 ? readLines(first, message.count) : [];
+        const last = first + lines.length;
+        postMessage({
+            type: "lines",
+            request: message.request,
+            first,
+            lines,
+            total,
+            problems: linesAmong(problems, first, last),
+            matches: linesAmong(matches, first, last),
+        });
+        break;
+    }
+    case "problems": {
+        problems.flush();
+        const to = Math.min(problems.count, message.from + message.count);
+        const items = [];
+        for (let i = message.from; i < to; i++) {
+            const line = problems.first(i);
+            items.push({ line, offset: problems.number(i, 1), text: readLines(line, 1)[0] || "" });
+        }
+        postMessage({ type: "problems", from: message.from, items, total: problems.count });
+        break;
+    }
+    case "near": {
+        const table = message.of === "problem" ? problems : matches;
+        if (table) table.flush();
+        postMessage({ type: "near", request: message.request, of: message.of, found: near(table, message.line, message.direction) });
+        break;
+    }
+    case "search":
+        await startSearch(message.id, message.term, message.matchCase);
+        break;
+    case "copy": {
+        const n = Math.min(text.size, message.limit);
+        const parts = [];
+        for (let at = 0; at < n; at += 1 << 20) parts.push(latin1(text.read(at, Math.min(1 << 20, n - at))));
+        postMessage({ type: "copy", text: parts.join(""), whole: n === text.size, size: text.size });
+        break;
+    }
+    case "save": {
+        try {
+            postMessage({ type: "saved", ...(await saveFile()) });
+        } catch (error) {
+            postMessage({ type: "saved", error: String(error) });
+        }
+        break;
+    }
+    case "outline":
+        postMessage({ type: "answer", request: message.request, result: outlineRecords(message.from, message.n) });
+        break;
+    case "outlineAt": {
+        const index = outline.atLine(message.line);
+        postMessage({ type: "answer", request: message.request, result: index >= 0 ? outlineRecords(index, 1)[0] : null });
+        break;
+    }
+    case "holding": {
+        const index = outline.holding(message.offset);
+        postMessage({ type: "answer", request: message.request, result: index >= 0 ? outlineRecords(index, 1)[0] : null });
+        break;
+    }
+    case "discard":
+        await discard();
+        postMessage({ type: "discarded" });
+        break;
+    }
+}

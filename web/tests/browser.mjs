@@ -1,0 +1,109 @@
+// What the Chromium tests share: the site served from 127.0.0.1 and nothing
+// else, the browser launched as the tests run it, a file picked through the
+// page's input, and the renderers' peak memory.
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+
+const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
+
+const types = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript",
+    ".mjs": "text/javascript",
+    ".css": "text/css",
+    ".wasm": "application/wasm",
+    ".json": "application/manifest+json",
+    ".svg": "image/svg+xml",
+};
+
+// The site's own files and nothing else.
+export function serve(site) {
+    const server = http.createServer((request, response) => {
+        const name = path.basename(new URL(request.url, "http://127.0.0.1").pathname) || "index.html";
+        const file = path.join(site, name);
+        if (!fs.existsSync(file) || !types[path.extname(name)]) {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, { "Content-Type": types[path.extname(name)] });
+        fs.createReadStream(file).pipe(response);
+    });
+    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+export function launch(profile) {
+    return puppeteer.launch({
+        executablePath: chromium,
+        userDataDir: profile,
+        headless: true,
+        args: [
+            "--no-sandbox",
+            "--disable-gpu",
+            "--disable-quic",
+            "--no-first-run",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--disable-dev-shm-usage",
+        ],
+        defaultViewport: { width: 1100, height: 760 },
+    });
+}
+
+// The renderers among the browser's descendants, by their process ids.
+export function renderers(browserPid) {
+    const parents = new Map();
+    for (const entry of fs.readdirSync("/proc")) {
+        if (!/^\d+$/.test(entry)) continue;
+        try {
+            const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+            parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+        } catch {
+            // ended meanwhile
+        }
+    }
+    const found = [];
+    for (const pid of parents.keys()) {
+        let ancestor = parents.get(pid);
+        while (ancestor && ancestor !== browserPid) ancestor = parents.get(ancestor);
+        if (!ancestor) continue;
+        try {
+            if (fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=renderer")) found.push(pid);
+        } catch {
+            // ended meanwhile
+        }
+    }
+    return found;
+}
+
+export function peakMemoryMiB(pids) {
+    let peak = 0;
+    for (const pid of pids) {
+        try {
+            const match = /VmHWM:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, "utf8"));
+            if (match) peak = Math.max(peak, Number(match[1]) / 1024);
+        } catch {
+            // ended meanwhile
+        }
+    }
+    return Math.round(peak);
+}
+
+// Picks `file` through the file input, and waits until its run is in
+// `state`, or has ended when `state` is null.
+export async function pick(page, file, state) {
+    const run = await page.$eval("#status", (status) => Number(status.dataset.run || 0));
+    await (await page.$("#file")).uploadFile(file);
+    await page.waitForFunction(
+        (run, state) => {
+            const status = document.getElementById("status");
+            return Number(status.dataset.run || 0) > run &&
+                (state ? status.dataset.state === state : status.dataset.state !== "running");
+        },
+        { timeout: 600000, polling: 50 },
+        run,
+        state,
+    );
+}

@@ -352,10 +352,11 @@ function lineCount() {
 const cacheBuffer = new Uint8Array(READ_BYTES);
 let cached = { at: 0, bytes: new Uint8Array(0) };
 
+// Up to `n` bytes from `at`: what the window holds from there, where it
+// holds `at` (the callers read on from its end), else a new window.
 function readText(at, n) {
     const from = at - cached.at;
-    if (from >= 0 && from + Math.min(n, text.size - at) <= cached.bytes.length)
-        return cached.bytes.subarray(from, from + n);
+    if (from >= 0 && from < cached.bytes.length) return cached.bytes.subarray(from, from + n);
     if (text instanceof DiskFile && !text.closing) {
         const got = text.readInto(cacheBuffer.subarray(0, Math.max(0, Math.min(READ_BYTES, text.size - at))), at);
         cached = { at, bytes: cacheBuffer.subarray(0, got) };

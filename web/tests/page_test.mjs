@@ -32,7 +32,7 @@ const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 // The browser's process stays within 300 MiB whatever the dump's size. The
 // renderer holds, beside the page, the run's worker, whose reads of the
 // picked file leave buffers behind until its collector runs (each read makes
-// a new one), and the store's worker: it measured 280 to 380 MiB at its peak
+// a new one), and the store's worker: it measured 280 to 345 MiB at its peak
 // for any large input, 160 MiB with a sample, where the whole text once
 // made it 3 GiB and more. Its bound guards that it stays flat.
 const BROWSER_LIMIT_MIB = 300;

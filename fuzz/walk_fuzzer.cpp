@@ -24,28 +24,58 @@
 namespace {
 
 // What a walk printed, kept as its length and a hash: the two runs of an
-// input compare without holding their text.
+// input compare without holding their text. The hash takes the text eight
+// bytes at a time whatever blocks it comes in: a pipe's walk hands on its
+// lines before a table is copied, where a file's walk does not, and the same
+// text must hash the same.
 struct PrintedHash {
     uint64_t hash = 1469598103934665603ull;
     uint64_t length = 0;
+    uint8_t word[8]; // the bytes of a word still incomplete at the end of a block
+    size_t in_word = 0;
 };
+
+NOT_SEARCHED inline void mix_word(PrintedHash& printed, const uint8_t* bytes)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    printed.hash = (printed.hash ^ word) * 1099511628211ull;
+    printed.hash ^= printed.hash >> 29;
+}
 
 // Eight bytes at a time: the writer hands on whole blocks, and hashing them
 // byte by byte took an eighth of the target's time.
-NOT_SEARCHED ssize_t hash_bytes(void* cookie, const char* bytes, size_t n)
+NOT_SEARCHED ssize_t hash_bytes(void* cookie, const char* text, size_t n)
 {
     PrintedHash& printed = *static_cast<PrintedHash*>(cookie);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        printed.hash = (printed.hash ^ word) * 1099511628211ull;
-        printed.hash ^= printed.hash >> 29;
+    if (printed.in_word > 0) {
+        const size_t step = std::min(n, 8 - printed.in_word);
+        std::memcpy(printed.word + printed.in_word, bytes, step);
+        printed.in_word += step;
+        i = step;
+        if (printed.in_word < 8) {
+            printed.length += n;
+            return static_cast<ssize_t>(n);
+        }
+        mix_word(printed, printed.word);
+        printed.in_word = 0;
     }
-    for (; i < n; ++i)
-        printed.hash = (printed.hash ^ static_cast<uint8_t>(bytes[i])) * 1099511628211ull;
+    for (; i + 8 <= n; i += 8)
+        mix_word(printed, bytes + i);
+    std::memcpy(printed.word, bytes + i, n - i);
+    printed.in_word = n - i;
     printed.length += n;
     return static_cast<ssize_t>(n);
+}
+
+// The bytes of the last, incomplete word, once the walk has printed all.
+NOT_SEARCHED void finish_hash(PrintedHash& printed)
+{
+    for (size_t i = 0; i < printed.in_word; ++i)
+        printed.hash = (printed.hash ^ printed.word[i]) * 1099511628211ull;
+    printed.in_word = 0;
 }
 
 // How a walk reads the input.
@@ -81,6 +111,7 @@ PrintedHash walk_printing(const uint8_t* data, size_t size, ReadAs read_as, unsi
         seeks = memory.seeks;
     }
     finish_output();
+    finish_hash(printed);
     return printed;
 }
 

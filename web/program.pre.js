@@ -68,12 +68,21 @@ Module["preRun"] = [].concat(Module["preRun"] || [], function () {
 // what it asks and at least 64 KiB, so that a file read mostly by skipping is
 // never read in bulk. A vertex-map table is read from two places in turn;
 // four windows hold both and what comes next.
+//
+// Each read makes a new buffer, and a window given up is freed at once
+// rather than left to the collector: the worker is busy in the program for
+// the whole run, so that its collector ran seldom and the windows given up
+// piled up to some 150 MiB in a 420 MB file's run. A buffer is freed by
+// handing it (transferred, so that nothing is copied) to a port whose other
+// end is closed, which drops it.
 function readThroughWindows() {
     var windowBytes = 4 << 20;
     var leastBytes = 64 << 10;
     var windowCount = 4;
     var windows = []; // most recently used first: { blob, start, bytes }
     var reader = new FileReaderSync();
+    var drain = new MessageChannel();
+    drain.port2.close();
 
     function windowAt(blob, position, length) {
         var follows = false;
@@ -93,7 +102,7 @@ function readThroughWindows() {
         var bytes = new Uint8Array(reader.readAsArrayBuffer(blob.slice(position, position + wanted)));
         var loaded = { blob: blob, start: position, bytes: bytes };
         windows.unshift(loaded);
-        if (windows.length > windowCount) windows.pop();
+        if (windows.length > windowCount) drain.port1.postMessage(null, [windows.pop().bytes.buffer]);
         return loaded;
     }
 

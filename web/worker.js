@@ -18,7 +18,13 @@ let port = null;
 let pending = new Uint8Array(BLOCK);
 let used = 0;
 let handedOn = 0; // bytes of text the program has written
-let marks = [];
+// The marks not yet sent, MARK_WIDTH numbers each, in a buffer of their own
+// rather than an array: an array grown mark by mark, and copied into a
+// buffer each time it was sent, took this worker's heap to 115 MiB in a run
+// of a million chunks.
+const MARK_WIDTH = 5;
+const marks = new Float64Array(MARK_WIDTH * 65536);
+let markCount = 0; // numbers held in `marks`
 let lastPost = 0;
 // Where the last two reads ended: a table read from two places at once has
 // got as far as the one behind.
@@ -33,15 +39,15 @@ let sink = null; // the text file's handle, or null: the text goes over the port
 
 function post() {
     if (sink) {
-        const marked = Float64Array.from(marks).buffer;
+        const marked = marks.slice(0, markCount).buffer;
         port.postMessage({ type: "wrote", size: handedOn, marks: marked }, [marked]);
-        marks = [];
-    } else if (used > 0 || marks.length > 0) {
+        markCount = 0;
+    } else if (used > 0 || markCount > 0) {
         const bytes = pending.slice(0, used).buffer;
-        const marked = Float64Array.from(marks).buffer;
+        const marked = marks.slice(0, markCount).buffer;
         port.postMessage({ type: "text", bytes, marks: marked }, [bytes, marked]);
         used = 0;
-        marks = [];
+        markCount = 0;
     }
     postMessage({ type: "progress", read: read(), made: handedOn });
     lastPost = performance.now();
@@ -77,9 +83,14 @@ function writeOutput(fd, bytes) {
 }
 
 function onLine(kind, at, offset, id, size) {
-    marks.push(kind, handedOn + at, offset, id, size);
-    // A file of many small chunks: the marks go before they pile up.
-    if (marks.length >= 5 * 65536) post();
+    marks[markCount] = kind;
+    marks[markCount + 1] = handedOn + at;
+    marks[markCount + 2] = offset;
+    marks[markCount + 3] = id;
+    marks[markCount + 4] = size;
+    markCount += MARK_WIDTH;
+    // A file of many small chunks: the marks go when the buffer is full.
+    if (markCount === marks.length) post();
 }
 
 function onRead(position) {

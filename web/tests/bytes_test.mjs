@@ -25,10 +25,10 @@ const HEADER = /^(Chunk #|--> SubChunk #|----> SubChunk #):0x([0-9A-F]{8}), size
 const LABEL = /^ [*+] 0x[0-9A-F]{4} ([A-Z0-9_?]+)/;
 const PROBLEM = /^(OBJ|OGF) parser: /;
 const PLACE = / at offset 0x([0-9A-F]{8})/;
-// The bounds of page_test.mjs: the browser's process within 300 MiB, the
-// renderer (the page and its workers) flat, within 400 MiB.
+// The bounds of page_test.mjs: the browser's process and the renderer (the
+// page and its workers) each within 300 MiB.
 const BROWSER_LIMIT_MIB = 300;
-const RENDERER_LIMIT_MIB = 400;
+const RENDERER_LIMIT_MIB = 300;
 
 // What the dump says of its header and problem lines. Whether a member is
 // passed over follows the walk's rule: a member is walked when its number is

@@ -29,14 +29,15 @@ import puppeteer from "puppeteer-core";
 
 const [site, native, out, big, skipHeavy, ...files] = process.argv.slice(2);
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
-// The browser's process stays within 300 MiB whatever the dump's size. The
-// renderer holds, beside the page, the run's worker, whose reads of the
-// picked file leave buffers behind until its collector runs (each read makes
-// a new one), and the store's worker: it measured 280 to 345 MiB at its peak
-// for any large input, 160 MiB with a sample, where the whole text once
-// made it 3 GiB and more. Its bound guards that it stays flat.
+// The browser's process and the renderer each stay within 300 MiB whatever
+// the dump's size. The renderer holds the page, the run's worker and the
+// store's worker: it measured 200 to 230 MiB at its peak for the largest
+// inputs here (280 to 285 MiB for a million chunks in bytes_test.mjs), 170
+// to 210 MiB with the others, where the whole text once made it 3 GiB and
+// more, and the windows of the picked file left to the collector 310 to
+// 370 MiB.
 const BROWSER_LIMIT_MIB = 300;
-const RENDERER_LIMIT_MIB = 400;
+const RENDERER_LIMIT_MIB = 300;
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
 const types = {

@@ -18,9 +18,14 @@ const types = {
     ".svg": "image/svg+xml",
 };
 
-// The site's own files and nothing else.
+// The site's own files and nothing else; none at all while the server's
+// `down` is set, as if the machine were offline.
 export function serve(site) {
     const server = http.createServer((request, response) => {
+        if (server.down) {
+            request.socket.destroy();
+            return;
+        }
         const name = path.basename(new URL(request.url, "http://127.0.0.1").pathname) || "index.html";
         const file = path.join(site, name);
         if (!fs.existsSync(file) || !types[path.extname(name)]) {
@@ -33,7 +38,8 @@ export function serve(site) {
     return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
-export function launch(profile) {
+// The browser as the tests run it, its window `height` pixels high.
+export function launch(profile, height = 760) {
     return puppeteer.launch({
         executablePath: chromium,
         userDataDir: profile,
@@ -48,7 +54,7 @@ export function launch(profile) {
             "--disable-sync",
             "--disable-dev-shm-usage",
         ],
-        defaultViewport: { width: 1100, height: 760 },
+        defaultViewport: { width: 1100, height },
     });
 }
 

@@ -20,15 +20,13 @@
 //     node runner's (printed), and the renderer's peak memory.
 import crypto from "node:crypto";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { spawn, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
-import puppeteer from "puppeteer-core";
+import { launch as launchBrowser, peakMemoryMiB, renderers, serve } from "./browser.mjs";
 
 const [site, native, out, big, skipHeavy, ...files] = process.argv.slice(2);
-const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 // The browser's process and the renderer each stay within 300 MiB whatever
 // the dump's size. The renderer holds the page, the run's worker and the
 // store's worker: it measured 200 to 230 MiB at its peak for the largest
@@ -40,100 +38,16 @@ const BROWSER_LIMIT_MIB = 300;
 const RENDERER_LIMIT_MIB = 300;
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
-const types = {
-    ".html": "text/html; charset=utf-8",
-    ".js": "text/javascript",
-    ".mjs": "text/javascript",
-    ".css": "text/css",
-    ".wasm": "application/wasm",
-    ".json": "application/manifest+json",
-    ".svg": "image/svg+xml",
-};
-
-// The site's own files and nothing else; none at all while `down` is set,
-// as if the machine were offline.
-function serve() {
-    const server = http.createServer((request, response) => {
-        if (server.down) {
-            request.socket.destroy();
-            return;
-        }
-        const name = path.basename(new URL(request.url, "http://127.0.0.1").pathname) || "index.html";
-        const file = path.join(site, name);
-        if (!fs.existsSync(file) || !types[path.extname(name)]) {
-            response.writeHead(404).end();
-            return;
-        }
-        response.writeHead(200, { "Content-Type": types[path.extname(name)] });
-        fs.createReadStream(file).pipe(response);
-    });
-    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
-// The browser's process and its renderers, by their process ids.
-function processes(browserPid) {
-    const parents = new Map();
-    for (const entry of fs.readdirSync("/proc")) {
-        if (!/^\d+$/.test(entry)) continue;
-        try {
-            const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-            parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-        } catch {
-            // ended meanwhile
-        }
-    }
-    const renderers = [];
-    for (const pid of parents.keys()) {
-        let ancestor = parents.get(pid);
-        while (ancestor && ancestor !== browserPid) ancestor = parents.get(ancestor);
-        if (!ancestor) continue;
-        try {
-            if (fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=renderer")) renderers.push(pid);
-        } catch {
-            // ended meanwhile
-        }
-    }
-    return { browser: [browserPid], renderers };
-}
-
-function peakMiB(pids) {
-    let peak = 0;
-    for (const pid of pids) {
-        try {
-            const match = /VmHWM:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, "utf8"));
-            if (match) peak = Math.max(peak, Number(match[1]) / 1024);
-        } catch {
-            // ended meanwhile
-        }
-    }
-    return Math.round(peak);
-}
-
 // Peak resident memory of the renderers and of the browser's own process.
 function memory(browser) {
-    const { browser: own, renderers } = processes(browser.process().pid);
-    return { renderer: peakMiB(renderers), browser: peakMiB(own) };
+    const pid = browser.process().pid;
+    return { renderer: peakMemoryMiB(renderers(pid)), browser: peakMemoryMiB([pid]) };
 }
 
 async function launch() {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "page-test-profile-"));
     const downloads = fs.mkdtempSync(path.join(out, "downloads-"));
-    const browser = await puppeteer.launch({
-        executablePath: chromium,
-        userDataDir: profile,
-        headless: true,
-        args: [
-            "--no-sandbox",
-            "--disable-gpu",
-            "--disable-quic",
-            "--no-first-run",
-            "--disable-background-networking",
-            "--disable-component-update",
-            "--disable-sync",
-            "--disable-dev-shm-usage",
-        ],
-        defaultViewport: { width: 1100, height: 860 },
-    });
+    const browser = await launchBrowser(profile, 860);
     const close = async () => {
         await browser.close();
         fs.rmSync(profile, { recursive: true, force: true });
@@ -768,7 +682,7 @@ async function checkSkipHeavy(origin, file) {
 }
 
 fs.mkdirSync(out, { recursive: true });
-const server = await serve();
+const server = await serve(site);
 const origin = `http://127.0.0.1:${server.address().port}`;
 const only = process.env.PAGE_TEST_ONLY || "files,page,big,skip";
 const results = [];

@@ -97,19 +97,26 @@ export function peakMemoryMiB(pids) {
     return Math.round(peak);
 }
 
-// Picks `file` through the file input, and waits until its run is in
-// `state`, or has ended when `state` is null.
-export async function pick(page, file, state) {
-    const run = await page.$eval("#status", (status) => Number(status.dataset.run || 0));
-    await (await page.$("#file")).uploadFile(file);
+// Waits until a run after run `run` is in `state`, or has ended when
+// `state` is null; returns the status's data and words.
+export async function runEnded(page, run, state = null) {
     await page.waitForFunction(
         (run, state) => {
             const status = document.getElementById("status");
             return Number(status.dataset.run || 0) > run &&
                 (state ? status.dataset.state === state : status.dataset.state !== "running");
         },
-        { timeout: 600000, polling: 50 },
+        { timeout: 900000, polling: 50 },
         run,
         state,
     );
+    return page.$eval("#status", (status) => ({ ...status.dataset, text: status.textContent }));
+}
+
+// Picks `file` through the file input, and waits until its run is in
+// `state`, or has ended when `state` is null.
+export async function pick(page, file, state) {
+    const run = await page.$eval("#status", (status) => Number(status.dataset.run || 0));
+    await (await page.$("#file")).uploadFile(file);
+    return runEnded(page, run, state);
 }

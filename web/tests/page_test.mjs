@@ -24,7 +24,7 @@ import os from "node:os";
 import path from "node:path";
 import { spawn, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
-import { launch as launchBrowser, peakMemoryMiB, renderers, serve } from "./browser.mjs";
+import { launch as launchBrowser, peakMemoryMiB, renderers, runEnded, serve } from "./browser.mjs";
 
 const [site, native, out, big, skipHeavy, ...files] = process.argv.slice(2);
 // The browser's process and the renderer each stay within 300 MiB whatever
@@ -84,22 +84,6 @@ async function waitForFile(file, timeout) {
 
 function runNumber(page) {
     return page.$eval("#status", (status) => Number(status.dataset.run || 0));
-}
-
-// Waits until a run after run `run` is in `state`, or has ended when `state`
-// is null; returns the status's data and words.
-async function runEnded(page, run, state = null) {
-    await page.waitForFunction(
-        (run, state) => {
-            const status = document.getElementById("status");
-            return Number(status.dataset.run || 0) > run &&
-                (state ? status.dataset.state === state : status.dataset.state !== "running");
-        },
-        { timeout: 900000, polling: 50 },
-        run,
-        state,
-    );
-    return page.$eval("#status", (status) => ({ ...status.dataset, text: status.textContent }));
 }
 
 // Picks `file` through the file input and waits for its run to end.

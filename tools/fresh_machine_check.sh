@@ -131,8 +131,13 @@ work=$(mktemp -d /var/tmp/fresh-machine.XXXXXX)
 # or by what ran in a root (proc, sys, dev/pts, dev/shm), deepest first; then
 # the folder. On every exit: an interrupt or a kill ends the script through
 # its exit.
+child=""
 cleanup() {
     local mount
+    if [ -n "$child" ]; then
+        kill -TERM "$child" 2>/dev/null || true
+        wait "$child" 2>/dev/null || true
+    fi
     while IFS= read -r mount; do
         umount "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null || true
     done < <(awk -v work="$work/" 'index($5, work) == 1 { print $5 }' /proc/self/mountinfo | sort -r)
@@ -142,6 +147,17 @@ trap cleanup EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+# Runs a command as a child, waited for: bash runs a trap only between
+# commands, and a wait is one, so that an interrupt or a kill ends the
+# check at once, the child (and, through timeout, what it started) with it.
+as_child() { # command...
+    local status=0
+    "$@" &
+    child=$!
+    wait "$child" || status=$?
+    child=""
+    return "$status"
+}
 
 # The mirror and the apt settings this machine uses, so that the new root
 # reaches the same registry.
@@ -151,7 +167,7 @@ for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.sources /etc/apt/sou
 done
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 echo "== making a minimal Debian $suite root from ${sources[*]}"
-mmdebstrap --quiet --variant=apt --aptopt='Acquire::Check-Valid-Until "false"' \
+as_child mmdebstrap --quiet --variant=apt --aptopt='Acquire::Check-Valid-Until "false"' \
     "$suite" "$work/root" "${sources[@]}" </dev/null
 cp /etc/resolv.conf "$work/root/etc/resolv.conf"
 # The certificate authorities this machine trusts beyond Debian's own, kept
@@ -198,7 +214,7 @@ run_in() { # root, user, home, command line
     local userspec=()
     [ "$2" = root ] || userspec=(--userspec="$2:$2")
     echo "== $2: $4"
-    timeout 3600 chroot "${userspec[@]}" "$1" /usr/bin/env -i HOME="$3" USER="$2" LANG=C.UTF-8 \
+    as_child timeout 3600 chroot "${userspec[@]}" "$1" /usr/bin/env -i HOME="$3" USER="$2" LANG=C.UTF-8 \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${parallel_levels[@]}" \
         /bin/sh -c "cd \"\$HOME/src\" && $4" </dev/null
 }

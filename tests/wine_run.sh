@@ -25,7 +25,13 @@ if [ "${1:-}" = "--stop" ]; then
     fi
     exit 0
 fi
-[ "${1:-}" != "--start" ] || shift
+if [ "${1:-}" = "--start" ]; then
+    # A server left by an interrupted run may be ending, or may end when its
+    # last program does, under the programs of this one: the run starts a
+    # server of its own.
+    [ ! -d "$WINEPREFIX" ] || { "$server" -k; "$server" -w; } 2>/dev/null
+    shift
+fi
 mkdir -p "$WINEPREFIX"
 
 # Whether a wineserver of this prefix is up (one of another prefix does not count).

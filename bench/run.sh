@@ -16,7 +16,12 @@ cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 bin=build/release
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# On every exit, an interrupt included: the files go, and wine's server of
+# this checkout ends.
+trap 'rm -rf "$work"; tests/wine_run.sh --stop' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 "$bin/make_bench_files" "$work" "$mib"
 
 # Times commands side by side, interleaved: RUNS rounds after one warm-up,

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs them side by side, each from a copy of its
-# seed corpus, for SECONDS (default 60): all four on small buffers (preset
-# fuzz), so that inputs of hundreds of bytes cross every buffer's edge, and
-# the object walk once more on the programs' own sizes (preset
-# fuzz-real-sizes). Exits 1 on any finding: a crash, a sanitizer report, a
-# hang past 5 s, an allocation past 64 MiB, or an object or model file that
-# prints otherwise from a pipe than from a file.
+# seed corpus in WORK_FOLDER (a temporary one by default, removed at the
+# end), for SECONDS (default 60): all four on small buffers (preset fuzz), so
+# that inputs of hundreds of bytes cross every buffer's edge, and the object
+# walk once more on the programs' own sizes (preset fuzz-real-sizes). Exits 1
+# on any finding, kept in build/fuzz/findings/ with its target's log: a
+# crash, a sanitizer report, a hang past 5 s, an allocation past 64 MiB, or
+# an object or model file that prints otherwise from a pipe than from a file.
 #   fuzz/run.sh [SECONDS] [WORK_FOLDER]
 # With DUMPERS_FUZZ_SAMPLE=FOLDER:N, the object-walk target also writes every
 # Nth input it runs to FOLDER, for build/fuzz/fuzz/depth to measure.
@@ -29,8 +30,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-work=${2:-$(mktemp -d)}
-mkdir -p "$work"
+# A folder of its own is removed on every exit, an interrupt included, and
+# the fuzzers with it; one that was given is kept, with what it holds.
+if [ -n "${2:-}" ]; then
+    work=$2
+    own_work=false
+    mkdir -p "$work"
+else
+    work=$(mktemp -d)
+    own_work=true
+fi
+pids=()
+cleanup() {
+    [ "${#pids[@]}" -eq 0 ] || kill "${pids[@]}" 2>/dev/null || true
+    wait
+    ! $own_work || rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 for preset in fuzz fuzz-real-sizes; do
     cmake --preset "$preset" >/dev/null
@@ -45,7 +64,6 @@ runs=(
     "format format format fuzz 4096"
     "object_walk_real_sizes object_walk object fuzz-real-sizes 1048576"
 )
-pids=()
 for run in "${runs[@]}"; do
     read -r name target corpus build max_len <<<"$run"
     mkdir -p "$work/$name"
@@ -62,6 +80,7 @@ status=0
 for i in "${!pids[@]}"; do
     wait "${pids[$i]}" || status=1
 done
+pids=()
 for run in "${runs[@]}"; do
     read -r name _ <<<"$run"
     echo "== $name: $(grep -E '^#[0-9]+.*DONE' "$work/$name.log" | tail -1)"
@@ -75,7 +94,10 @@ for run in "${runs[@]}"; do
         # one at the same moment then; each replays in milliseconds.
         *-slow-unit-*) echo "slowed by the machine, not a finding: $artifact" ;;
         *)
-            echo "finding: $artifact"
+            # Kept where the build keeps its files, with the target's log.
+            mkdir -p build/fuzz/findings
+            cp "$artifact" "$work/$name.log" build/fuzz/findings/
+            echo "finding: build/fuzz/findings/${artifact##*/}"
             grep -E 'ERROR|SUMMARY|runtime error' "$work/$name.log" | head -5 || true
             status=1
             ;;

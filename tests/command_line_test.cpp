@@ -20,7 +20,7 @@ struct Program {
 };
 
 const Program programs[] = {
-    {"object_dump", OBJECT_DUMP_EXE,
+    {"object_dump", object_dump_program(),
      "OBJ parser: no argument given.\n",
      "OBJ parser: cannot open.\n",
      "OBJ parse [20100314]\n"
@@ -29,7 +29,7 @@ const Program programs[] = {
      "Chunk #:0x00000001, size is 0x00000000 (0)\n"
      " + 0x0001 EOBJ_CHUNK_??? = 0\n"
      "Full size is 0x00000008 (8)\n"},
-    {"model_dump", MODEL_DUMP_EXE,
+    {"model_dump", model_dump_program(),
      "OGF parser: no argument given.\n",
      "OGF parser: cannot open.\n",
      "OGF parse [20100314]\n"

@@ -35,12 +35,12 @@ TEST(Examples, ShippedSamplesMatchTheBuilder)
 TEST(Examples, SamplesDumpAsTheirTextSays)
 {
     Bytes object_text = read_file(EXAMPLES_DIR "/sample.object.txt");
-    DumpRun object = run_program(OBJECT_DUMP_EXE, {EXAMPLES_DIR "/sample.object"});
+    DumpRun object = run_program(object_dump_program(), {EXAMPLES_DIR "/sample.object"});
     EXPECT_EQ(object.output, std::string(object_text.begin(), object_text.end())) << reprint_dumps;
     EXPECT_EQ(object.status, 0);
 
     Bytes model_text = read_file(EXAMPLES_DIR "/sample.model.txt");
-    DumpRun model = run_program(MODEL_DUMP_EXE, {EXAMPLES_DIR "/sample.model"});
+    DumpRun model = run_program(model_dump_program(), {EXAMPLES_DIR "/sample.model"});
     EXPECT_EQ(model.output, std::string(model_text.begin(), model_text.end())) << reprint_dumps;
     EXPECT_EQ(model.status, 0);
 }

@@ -35,7 +35,7 @@ std::string glibc_text()
 
 TEST(FieldFormat, EdgeValuesPrintAsGlibcPrintsThem)
 {
-    DumpRun run = run_program(FORMAT_TABLE_EXE, {});
+    DumpRun run = run_program(format_table_program(), {});
     EXPECT_EQ(run.output, glibc_text());
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.status, 0);

@@ -1,6 +1,7 @@
 // Files made to hurt: sizes and counts that claim gigabytes, files cut at
 // every byte, and output that cannot be written.
 #include "chunk_layouts.h"
+#include "buffer_sizes.h"
 #include "in_process.h"
 #include "model_walk.h"
 #include "object_walk.h"
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -79,18 +81,83 @@ const Bytes hostile_files[] = {
     return run.status == 0 ? kib : -1;
 }
 
-TEST(HostileInput, GigabyteClaimsEndPromptlyInLittleMemory)
+// A file in memory that counts what a walk asks of it: the reads and seeks
+// that reach it through the stream's buffer, and the bytes they hand over.
+struct CountedFile {
+    const Bytes& bytes;
+    size_t pos = 0;
+    size_t reads = 0;
+    size_t seeks = 0;
+    size_t bytes_read = 0;
+};
+
+ssize_t read_counted(void* cookie, char* out, size_t n)
 {
-    for (const char* program : {OBJECT_DUMP_EXE, MODEL_DUMP_EXE}) {
+    CountedFile& file = *static_cast<CountedFile*>(cookie);
+    const size_t step = file.pos >= file.bytes.size() ? 0 : std::min(n, file.bytes.size() - file.pos);
+    std::copy_n(file.bytes.begin() + static_cast<std::ptrdiff_t>(file.pos), step, out);
+    file.pos += step;
+    file.bytes_read += step;
+    ++file.reads;
+    return static_cast<ssize_t>(step);
+}
+
+int seek_counted(void* cookie, off64_t* offset, int whence)
+{
+    CountedFile& file = *static_cast<CountedFile*>(cookie);
+    const off64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(file.pos)
+                                                                      : static_cast<off64_t>(file.bytes.size());
+    if (from + *offset < 0)
+        return -1;
+    file.pos = static_cast<size_t>(from + *offset);
+    *offset = static_cast<off64_t>(file.pos);
+    ++file.seeks;
+    return 0;
+}
+
+// Sizes and counts that claim gigabytes cost what the file's bytes cost: the
+// walk reads each byte a few times at most, in a few reads and seeks, prints
+// a few lines for each chunk, and the program stays small, whatever the
+// claims say. (A walk that believed a claim would go on reading and seeking
+// past the end of the file, print a line for each record claimed, or hold
+// them.)
+TEST(HostileInput, GigabyteClaimsCostWhatTheFileHolds)
+{
+    struct Walker {
+        const char* name;
+        void (*walk)(ChunkStream&);
+    };
+    for (const Walker& walker : {Walker{"object", walk_object_file}, Walker{"model", walk_model_file}}) {
+        for (const Bytes& file : hostile_files) {
+            CountedFile counted{file};
+            FileHandle stream(fopencookie(&counted, "rb", cookie_io_functions_t{read_counted, nullptr, seek_counted, nullptr}));
+            ASSERT_TRUE(stream);
+            static char buffer[input_buffer_size];
+            std::setvbuf(stream.get(), buffer, _IOFBF, sizeof buffer);
+            ChunkStream in = stream_from_start(stream.get());
+            const std::string text = printed_by([&] { walker.walk(in); });
+            const std::vector<std::string> lines = lines_of(text);
+            ASSERT_FALSE(lines.empty()) << walker.name;
+            EXPECT_EQ(lines.back().rfind("Full size is ", 0), 0u) << walker.name << ":\n" << text;
+            // A seek back refills the stream's buffer from there: each byte is
+            // read a few times at most, in the reads and seeks of a few passes.
+            const size_t pass = file.size() / input_buffer_size + 1;
+            EXPECT_LE(counted.bytes_read, 4 * file.size()) << walker.name;
+            EXPECT_LE(counted.reads + counted.seeks, 16 * pass) << walker.name;
+            EXPECT_LE(lines.size(), 8 * std::size(decoded_chunks)) << walker.name << ":\n" << text;
+        }
+    }
+    for (const char* program : {object_dump_program(), model_dump_program()}) {
         for (const Bytes& file : hostile_files) {
             const std::string path = write_temp_file("hostile", file);
             DumpRun run = run_program(program, {path});
-            EXPECT_EQ(run.status, 0) << program;
-            EXPECT_EQ(run.errors, "") << program;
+            EXPECT_EQ(run.status, 0) << run;
+            EXPECT_EQ(run.errors, "") << run;
             EXPECT_EQ(run.output.compare(run.output.rfind('\n', run.output.size() - 2) + 1, 13, "Full size is "), 0)
-                << program;
-            EXPECT_LT(run.seconds, 5.0) << program;
-#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) && !defined(DUMPERS_EMULATED) // their own memory would count too
+                << run;
+#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_EMULATED) // their own memory would count too
+            if (testing_windows_programs())
+                continue; // and wine's
             const long kib = peak_rss_kib(program, path);
             EXPECT_GT(kib, 0) << program;
             EXPECT_LT(kib, 16 * 1024) << program;
@@ -139,7 +206,7 @@ TEST(HostileInput, EveryCutPrintsAPrefixOfTheWholeFilesHeadersThenTheFullSize)
     }
 }
 
-#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) && !defined(DUMPERS_EMULATED)
+#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_EMULATED) // their own memory would count too
 // The default values, but `longest` (a count, or records that no field
 // counts) announces `many` records.
 struct ManyRecords : layout::Values {
@@ -201,6 +268,8 @@ void for_each_long_field_row(size_t field, Run run)
 // or in the temporary file that a pipe's arrays are copied to.
 TEST(HostileInput, LongFieldsTakeNoMoreMemoryThanTheirLayoutNeeds)
 {
+    if (testing_windows_programs())
+        GTEST_SKIP() << "wine's own memory would count too";
     // Half again the bound is enough where every buffer is shrunk, and there
     // the millions of lines of a record a line take the most time.
 #ifdef DUMPERS_SMALL_BUFFERS
@@ -211,7 +280,7 @@ TEST(HostileInput, LongFieldsTakeNoMoreMemoryThanTheirLayoutNeeds)
     for_each_long_field_row(field, [](const std::string& name, const Bytes& file) {
         const std::string path = write_temp_file("long_field", file);
         for (bool piped : {false, true}) {
-            const long kib = peak_rss_kib(OBJECT_DUMP_EXE, path, piped);
+            const long kib = peak_rss_kib(object_dump_program(), path, piped);
             EXPECT_GT(kib, 0) << name << (piped ? ", piped" : "");
             EXPECT_LT(kib, 8 << 10) << name << (piped ? ", piped" : "");
         }
@@ -228,10 +297,10 @@ TEST(HostileInput, UnwritableOutputEndsTheRunAtOnce)
     RunOptions full;
     full.stdout_path = "/dev/full";
     full.deadline = 10;
-    [[maybe_unused]] RunOptions closed_pipe;
+    RunOptions closed_pipe;
     closed_pipe.read_then_close = 10;
     closed_pipe.deadline = 10;
-    [[maybe_unused]] RunOptions closed_pipe_ignored = closed_pipe;
+    RunOptions closed_pipe_ignored = closed_pipe;
     closed_pipe_ignored.ignore_sigpipe = true;
     struct Row {
         const char* program;
@@ -239,20 +308,22 @@ TEST(HostileInput, UnwritableOutputEndsTheRunAtOnce)
         RunOptions options;
         const char* errors;
         int status;
+        bool under_wine = true;
     };
     const Row rows[] = {
-        {OBJECT_DUMP_EXE, {sample}, full, "OBJ parser: cannot write the output.\n", 1},
-        {MODEL_DUMP_EXE, {sample}, full, "OGF parser: cannot write the output.\n", 1},
-        {OBJECT_DUMP_EXE, {}, full, "OBJ parser: cannot write the output.\n", 1},
-#ifndef DUMPERS_WINDOWS_TARGET // no endless device and no signals there
-        {OBJECT_DUMP_EXE, {"/dev/zero"}, full, "OBJ parser: cannot write the output.\n", 1},
-        {MODEL_DUMP_EXE, {"/dev/zero"}, full, "OGF parser: cannot write the output.\n", 1},
-        {OBJECT_DUMP_EXE, {"/dev/zero"}, closed_pipe_ignored, "OBJ parser: cannot write the output.\n", 1},
-        {MODEL_DUMP_EXE, {"/dev/zero"}, closed_pipe_ignored, "OGF parser: cannot write the output.\n", 1},
-        {OBJECT_DUMP_EXE, {"/dev/zero"}, closed_pipe, "", 128 + SIGPIPE},
-#endif
+        {object_dump_program(), {sample}, full, "OBJ parser: cannot write the output.\n", 1},
+        {model_dump_program(), {sample}, full, "OGF parser: cannot write the output.\n", 1},
+        {object_dump_program(), {}, full, "OBJ parser: cannot write the output.\n", 1},
+        // No endless device and no signals under wine.
+        {object_dump_program(), {"/dev/zero"}, full, "OBJ parser: cannot write the output.\n", 1, false},
+        {model_dump_program(), {"/dev/zero"}, full, "OGF parser: cannot write the output.\n", 1, false},
+        {object_dump_program(), {"/dev/zero"}, closed_pipe_ignored, "OBJ parser: cannot write the output.\n", 1, false},
+        {model_dump_program(), {"/dev/zero"}, closed_pipe_ignored, "OGF parser: cannot write the output.\n", 1, false},
+        {object_dump_program(), {"/dev/zero"}, closed_pipe, "", 128 + SIGPIPE, false},
     };
     for (const Row& row : rows) {
+        if (!row.under_wine && testing_windows_programs())
+            continue;
         const std::string what = std::string(row.program) + (row.args.empty() ? "" : " " + row.args[0]);
         DumpRun run = run_program(row.program, row.args, row.options);
         EXPECT_EQ(run.errors, row.errors) << what;

@@ -348,12 +348,12 @@ TEST(MeshChunks, DeclinedReferenceListPrintsTheSameFromAPipe)
     EXPECT_EQ(walk_in_process(walk_object_file, file), expected);
     EXPECT_EQ(walk_in_process(walk_object_file, file, false), expected);
     EXPECT_EQ(run_object_dump(file).output, "OBJ parse [20100314]\n" + expected);
-#ifndef DUMPERS_WINDOWS_TARGET // no /dev/stdin there
+    if (testing_windows_programs())
+        return; // no /dev/stdin there
     RunOptions from_pipe;
     const std::string path = write_temp_file("declined.object", file);
     from_pipe.stdin_from = path.c_str();
-    EXPECT_EQ(run_program(OBJECT_DUMP_EXE, {"/dev/stdin"}, from_pipe).output, "OBJ parse [20100314]\n" + expected);
-#endif
+    EXPECT_EQ(run_program(object_dump_program(), {"/dev/stdin"}, from_pipe).output, "OBJ parse [20100314]\n" + expected);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <system_error>
@@ -80,24 +81,85 @@ int wait_until(pid_t pid, Clock::time_point deadline)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-#ifdef DUMPERS_WINDOWS_TARGET
 // A Windows console program ends its lines with CR LF; every line must, and
-// then the CR goes, so that the tables hold for both platforms.
-std::string from_windows_lines(const std::string& text)
+// then the CR goes, so that the tables hold for both platforms. False, with
+// `text` as it was, where a line lacks its CR.
+bool from_windows_lines(std::string& text)
 {
     std::string lines;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             continue;
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            throw std::runtime_error("a line without its CR: " + text);
+            return false;
         lines += text[i];
     }
-    return lines;
+    text = lines;
+    return true;
 }
+
+// The folder of the Windows programs under test, or empty.
+const std::string& windows_dir()
+{
+    static const std::string dir = [] {
+        const char* set = std::getenv("DUMPERS_TEST_WINDOWS_DIR");
+        return std::string(set ? set : "");
+    }();
+    return dir;
+}
+
+// A program under test: this build's, or the Windows one of that name.
+std::string program_under_test(const char* native, const char* windows_name)
+{
+    return windows_dir().empty() ? native : windows_dir() + "/" + windows_name;
+}
+
+// What starts a program under test, where it does not start by itself.
+const char* launcher()
+{
+    if (testing_windows_programs())
+        return WINE_RUNNER;
+#ifdef DUMP_LAUNCHER
+    return DUMP_LAUNCHER;
+#else
+    return nullptr;
 #endif
+}
 
 } // namespace
+
+const char* object_dump_program()
+{
+    static const std::string path = program_under_test(OBJECT_DUMP_EXE, "object_dump.exe");
+    return path.c_str();
+}
+
+const char* model_dump_program()
+{
+    static const std::string path = program_under_test(MODEL_DUMP_EXE, "model_dump.exe");
+    return path.c_str();
+}
+
+const char* format_table_program()
+{
+    static const std::string path = program_under_test(FORMAT_TABLE_EXE, "format_table.exe");
+    return path.c_str();
+}
+
+bool testing_windows_programs() { return !windows_dir().empty(); }
+
+std::string launched(const char* program)
+{
+    const char* start = launcher();
+    return start ? std::string(start) + " " + program : std::string(program);
+}
+
+std::ostream& operator<<(std::ostream& out, const DumpRun& run)
+{
+    return out << "ran: " << run.command << "\nstatus: " << run.status << "\nstandard output (" << run.output.size()
+               << " bytes):\n" << run.output << "\nstandard error (" << run.errors.size() << " bytes):\n"
+               << run.errors << "\n";
+}
 
 std::string write_temp_file(const std::string& name, const Bytes& bytes)
 {
@@ -112,15 +174,17 @@ namespace {
 // One start of the program, its output as it came.
 DumpRun run_once(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
 {
+    std::vector<std::string> words;
+    if (!options.host_program && launcher())
+        words.push_back(launcher());
+    words.push_back(program);
+    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
-#ifdef DUMP_LAUNCHER
-    static char launcher[] = DUMP_LAUNCHER;
-    if (!options.host_program)
-        argv.push_back(launcher);
-#endif
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
+    std::string command;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+        command += (command.empty() ? "" : " ") + word;
+    }
     argv.push_back(nullptr);
 
     int out_pipe[2];
@@ -186,18 +250,17 @@ DumpRun run_once(const std::string& program, const std::vector<std::string>& arg
     }
     if (spawned != 0) {
         close(out_pipe[0]);
-        throw std::runtime_error("cannot start " + program);
+        throw std::runtime_error("cannot start " + command);
     }
     if (options.stdin_from && options.fifo)
         start_feeder();
-    DumpRun run{read_until(out_pipe[0], options.read_then_close, deadline), {}, -1, 0};
+    DumpRun run{read_until(out_pipe[0], options.read_then_close, deadline), {}, -1, command};
     close(out_pipe[0]);
     run.status = wait_until(pid, deadline);
     if (feeder > 0) {
         kill(feeder, SIGKILL); // a program that stopped early leaves it waiting
         waitpid(feeder, nullptr, 0);
     }
-    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::ifstream errors(errors_path);
     run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
     return run;
@@ -208,25 +271,28 @@ DumpRun run_once(const std::string& program, const std::vector<std::string>& arg
 DumpRun run_program(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
 {
     DumpRun run = run_once(program, args, options);
-#ifdef DUMPERS_WINDOWS_TARGET
+    if (!testing_windows_programs() || options.host_program)
+        return run;
     // Now and then glibc's loader trips over wine's own threads as the Linux
     // process exits, after the Windows program has finished: this line lands
     // on standard error and the status becomes 127. Such a run says nothing
     // about the program, so it runs again.
     for (int retry = 0; retry < 3 && run.errors.find("Inconsistency detected by ld.so") != std::string::npos; ++retry)
         run = run_once(program, args, options);
-    run.output = from_windows_lines(run.output);
-    run.errors = from_windows_lines(run.errors);
-#endif
+    if (!from_windows_lines(run.output) || !from_windows_lines(run.errors)) {
+        std::ostringstream what;
+        what << "a line without its CR:\n" << run;
+        throw std::runtime_error(what.str());
+    }
     return run;
 }
 
 DumpRun run_object_dump(const Bytes& file)
 {
-    return run_program(OBJECT_DUMP_EXE, {write_temp_file("input.object", file)});
+    return run_program(object_dump_program(), {write_temp_file("input.object", file)});
 }
 
 DumpRun run_model_dump(const Bytes& file)
 {
-    return run_program(MODEL_DUMP_EXE, {write_temp_file("input.model", file)});
+    return run_program(model_dump_program(), {write_temp_file("input.model", file)});
 }

@@ -1,9 +1,10 @@
 // Runs a dumper as a user would, on a file made from bytes, and keeps what it
-// printed, its exit status and what it cost.
+// printed and its exit status.
 #pragma once
 
 #include "fixture.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,12 @@ struct DumpRun {
     std::string output; // standard output, unless it was sent elsewhere
     std::string errors; // standard error
     int status;         // exit status, or 128 + the signal that ended it, as a shell says
-    double seconds;
+    std::string command; // what was run, for a failure's message
 };
+
+// Everything a run left, for a failure's message: the command, its status,
+// what it printed and what it said on standard error.
+std::ostream& operator<<(std::ostream& out, const DumpRun& run);
 
 // How a run's standard output is taken, and how long it may last.
 struct RunOptions {
@@ -24,6 +29,19 @@ struct RunOptions {
     const char* fifo = nullptr;        // with stdin_from: fed through this named pipe instead
     bool host_program = false;         // runs on this host as it is, not through the launcher (a shell)
 };
+
+// The programs under test: this build's own, or, where the environment's
+// DUMPERS_TEST_WINDOWS_DIR names a folder, the Windows programs in it, each
+// run under wine by tests/wine_run.sh.
+const char* object_dump_program();
+const char* model_dump_program();
+const char* format_table_program();
+// Whether the programs under test are the Windows ones: no signals, no
+// endless devices, no /dev/stdin, and memory that counts wine's own.
+bool testing_windows_programs();
+// The command line that runs a program under test from a shell: its path,
+// after the emulator or wine's runner where one is needed.
+std::string launched(const char* program);
 
 // A file in the test's temporary folder that holds `bytes`; returns its path.
 std::string write_temp_file(const std::string& name, const Bytes& bytes);

@@ -100,7 +100,7 @@ std::string from_pipe(const std::string& path)
     RunOptions options;
     options.stdin_from = path.c_str();
     options.fifo = fifo.c_str();
-    DumpRun run = run_program(OBJECT_DUMP_EXE, {fifo}, options);
+    DumpRun run = run_program(object_dump_program(), {fifo}, options);
     EXPECT_EQ(run.status, 0);
     std::filesystem::remove(fifo);
     return run.output;
@@ -108,7 +108,7 @@ std::string from_pipe(const std::string& path)
 
 std::string by_path(const std::string& path)
 {
-    DumpRun run = run_program(OBJECT_DUMP_EXE, {path});
+    DumpRun run = run_program(object_dump_program(), {path});
     EXPECT_EQ(run.status, 0);
     return run.output;
 }
@@ -245,26 +245,22 @@ TEST(LongVMapTables, UnwritableOutputEndsTheRunInsideATable)
     full.stdout_path = "/dev/full";
     full.deadline = 10;
     std::vector<RunOptions> outputs = {full};
-#ifndef DUMPERS_WINDOWS_TARGET // no signals there
-    RunOptions closed_pipe_ignored;
-    closed_pipe_ignored.read_then_close = 10;
-    closed_pipe_ignored.ignore_sigpipe = true;
-    closed_pipe_ignored.deadline = 10;
-    outputs.push_back(closed_pipe_ignored);
-#endif
+    if (!testing_windows_programs()) { // no signals there
+        RunOptions closed_pipe_ignored;
+        closed_pipe_ignored.read_then_close = 10;
+        closed_pipe_ignored.ignore_sigpipe = true;
+        closed_pipe_ignored.deadline = 10;
+        outputs.push_back(closed_pipe_ignored);
+    }
     for (const RunOptions& options : outputs) {
-        DumpRun run = run_program(OBJECT_DUMP_EXE, {path}, options);
+        DumpRun run = run_program(object_dump_program(), {path}, options);
         EXPECT_EQ(run.errors, "OBJ parser: cannot write the output.\n");
         EXPECT_EQ(run.status, 1);
     }
 }
 
-#ifndef DUMPERS_WINDOWS_TARGET // the temporary folder is $TMPDIR's on POSIX systems alone; no /dev/stdin under wine
-#ifdef DUMP_LAUNCHER
-#define LAUNCHED_OBJECT_DUMP DUMP_LAUNCHER " " OBJECT_DUMP_EXE
-#else
-#define LAUNCHED_OBJECT_DUMP OBJECT_DUMP_EXE
-#endif
+// Why the tests of a pipe's spool below do not run under wine.
+constexpr const char* posix_alone = "the temporary folder is $TMPDIR's on POSIX systems alone; no /dev/stdin under wine";
 
 // What `sh_command` prints with the file at `path` on its standard input;
 // the program is `$dump`, the folder given to the command `$dir`.
@@ -273,7 +269,8 @@ DumpRun piped_through_sh(const std::string& path, const std::string& dir, const 
     RunOptions options;
     options.stdin_from = path.c_str();
     options.host_program = true;
-    return run_program("/bin/sh", {"-c", "dump='" LAUNCHED_OBJECT_DUMP "'; dir=" + dir + "; " + sh_command}, options);
+    return run_program("/bin/sh", {"-c", "dump='" + launched(object_dump_program()) + "'; dir=" + dir + "; " + sh_command},
+                       options);
 }
 
 // From a pipe a long table's arrays are copied to a temporary file first.
@@ -282,6 +279,8 @@ DumpRun piped_through_sh(const std::string& path, const std::string& dir, const 
 // still print, and the run ends with status 1, since its dump lacks them.
 TEST(LongVMapTables, ATableThatCannotBeKeptIsPassedOverAndFailsTheRun)
 {
+    if (testing_windows_programs())
+        GTEST_SKIP() << posix_alone;
     // The second table's 96 bytes of arrays fit any payload window, the
     // smallest build's included: they are decoded in place.
     const Bytes file = cat(chunk(EMESH_CHUNK_VMAPS_2, i32(2), table(0, long_cnt, false), table(1, 8, true)),
@@ -320,6 +319,8 @@ TEST(LongVMapTables, ATableThatCannotBeKeptIsPassedOverAndFailsTheRun)
 // file-size limit stops, with the one line and status 1.
 TEST(LongVMapTables, DeadOutputEndsTheRunBeforeAPipesTableIsCopied)
 {
+    if (testing_windows_programs())
+        GTEST_SKIP() << posix_alone;
     const Bytes file = chunk(EMESH_CHUNK_VMAPS_2, i32(1), table(0, 1 << 20, false));
     const std::string path = write_temp_file("dead_output.object", file);
     const std::string dir = write_temp_file("dead_output_folder", {});
@@ -342,6 +343,8 @@ TEST(LongVMapTables, DeadOutputEndsTheRunBeforeAPipesTableIsCopied)
 // and not after a run killed while it copies.
 TEST(LongVMapTables, APipesTableLeavesNoFileBehind)
 {
+    if (testing_windows_programs())
+        GTEST_SKIP() << posix_alone;
     const Bytes file = three_tables();
     const std::string path = write_temp_file("spooled.object", file);
     const std::string dir = write_temp_file("spool_folder", {});
@@ -356,6 +359,5 @@ TEST(LongVMapTables, APipesTableLeavesNoFileBehind)
     EXPECT_EQ(piped_through_sh(path, dir, whole).output, "0\n");
     EXPECT_EQ(piped_through_sh(path, dir, killed).output, "137\n");
 }
-#endif
 
 } // namespace

@@ -11,12 +11,31 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The package is installed machine-wide: one check at a time holds it, so
+# that two checkouts' checks never install or remove it under each other.
+# Whatever happens, an interrupt included, the package is removed again, the
+# unzipped files go, and wine's server of this checkout ends.
+exec 9>/run/lock/chunk-dumpers-package-check.lock
+flock 9
+installed=false
+unzipped=""
+cleanup() {
+    ! $installed || dpkg -r chunk-dumpers >/dev/null 2>&1 || true
+    [ -z "$unzipped" ] || rm -rf "$unzipped"
+    tests/wine_run.sh --stop
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 cmake --preset windows >/dev/null && cmake --build --preset windows >/dev/null
 cmake --preset release >/dev/null && cmake --build --preset release >/dev/null
 (cd build/release && cpack >/dev/null) && (cd build/windows && cpack >/dev/null)
 deb=$(ls build/release/chunk-dumpers_*_amd64.deb)
 lintian --fail-on error,warning "$deb"
 dpkg-deb --field "$deb" Depends | grep -q libc6 || { echo "$deb has no Depends on libc6"; exit 1; }
+installed=true
 dpkg -i "$deb" >/dev/null
 # By their full path: an install under /usr/local would come first in PATH.
 /usr/bin/object_dump examples/sample.object | cmp - examples/sample.object.txt
@@ -26,6 +45,7 @@ for page in object_dump model_dump; do
     ! command -v man >/dev/null || man -w "$page" >/dev/null
 done
 dpkg -r chunk-dumpers >/dev/null
+installed=false
 if dpkg -L chunk-dumpers >/dev/null 2>&1 || [ -e /usr/bin/object_dump ] || [ -e /usr/share/doc/chunk-dumpers ]; then
     echo "chunk-dumpers left files behind"; exit 1
 fi
@@ -45,8 +65,6 @@ if LC_ALL=C grep -q '[^[:print:][:space:]]' "$folder/README.txt" ||
 fi
 tests/wine_run.sh "$folder/bin/object_dump.exe" "$folder/sample.object" | cmp - "$folder/sample.object.txt"
 tests/wine_run.sh "$folder/bin/model_dump.exe" "$folder/sample.model" | cmp - "$folder/sample.model.txt"
-tests/wine_run.sh --stop
-rm -rf "$unzipped"
 
 # Last, so that every other check has spoken: the programs need the C
 # library alone (no C++ runtime library, no libgcc_s), and so the package

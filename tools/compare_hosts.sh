@@ -13,6 +13,9 @@ cd "$(dirname "$0")/.."
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # An unknown chunk of 2 GiB, and two of 3 GiB before a version chunk: holes,
 # so they cost no disk.

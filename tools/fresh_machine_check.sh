@@ -3,26 +3,28 @@
 # a minimal Debian root filesystem from this machine's configured mirror, puts
 # a clean copy of the tree in it, and runs README's two commands there exactly
 # as README writes them, once as root and once as a user who may use sudo,
-# each in a root of its own. With --all, every other command block then runs
-# too, as root: README's, then those of every docs/*.md in name order, each
-# document's in the order written. A block may count on README's two
-# commands and on the blocks before it in its own document. Any error, and
-# any question asked (standard input is empty), fails the check. Whatever
-# happens, what it mounted is unmounted and what it made is removed. With
-# --list, it only prints the command lines --all would run, in order.
+# each in a root of its own. Any error, and any question asked (standard
+# input is empty), fails the check. Whatever happens, an interrupt included,
+# what was mounted is unmounted and what was made is removed.
+#
+# Every other command block, of README and of docs/*.md, runs on the machine
+# of someone who has run README's two commands; each is checked with --list,
+# without running it: every command line parses, every file of the tree it
+# names is there, and every preset it names is one of its kind. --list
+# prints those command lines, README's two first.
 #
 # A command block is a ```sh fence, one command a line, # for a comment; a
 # plain ``` fence (a transcript, output, a command that runs for an hour) is
-# not run.
-#   tools/fresh_machine_check.sh [--all]      (as root)
+# neither run nor checked.
+#   tools/fresh_machine_check.sh           (as root)
 #   tools/fresh_machine_check.sh --list
 set -euo pipefail
 cd "$(dirname "$0")/.."
-all=false
 list=false
 case "${1:-}" in
-    --all) all=true ;;
     --list) list=true ;;
+    "") ;;
+    *) echo "usage: tools/fresh_machine_check.sh [--list]" >&2; exit 2 ;;
 esac
 
 # The command lines of the named documents' sh blocks, block after block, an
@@ -43,10 +45,79 @@ other_blocks() {
     local documents=(docs/*.md)
     [ ! -e "${documents[0]}" ] || sh_blocks "${documents[@]}"
 }
+
+# The names of the presets of one kind, as cmake lists them.
+preset_names() { # configure | build | test | workflow
+    case "$1" in
+        configure) cmake --list-presets ;;
+        build) cmake --build --list-presets ;;
+        test) ctest --list-presets ;;
+        workflow) cmake --workflow --list-presets ;;
+    esac 2>/dev/null | sed -n 's/^  "\([^"]*\)".*/\1/p'
+}
+
+# Whether a command line parses as the fresh root's /bin/sh reads it, names
+# only files of the tree that are there (what a build makes, under build/,
+# and the system's files aside) and only presets of the kind its command
+# takes; says what is wrong otherwise.
+check_line() { # command line
+    local line=$1 problems=0 word command kind preset
+    if ! sh -n -c "$line" 2>/dev/null; then
+        echo "does not parse: $line" >&2
+        return 1
+    fi
+    # Its simple commands, one a line, and their words.
+    while IFS= read -r command; do
+        read -ra words <<<"$command"
+        kind=""
+        case " ${words[*]} " in
+            " cmake --workflow "*) kind="workflow" ;;
+            " cmake --build "*) kind="build" ;;
+            " ctest "*) kind="test" ;;
+            " cmake "*) kind="configure" ;;
+        esac
+        for ((i = 0; i < ${#words[@]}; i++)); do
+            word=${words[i]}
+            preset=""
+            case "$word" in
+                --preset) preset=${words[i + 1]:-} ;;
+                --preset=*) preset=${word#--preset=} ;;
+            esac
+            if [ -n "$preset" ] && [ -n "$kind" ] && ! grep -qxF -- "$preset" <<<"$(preset_names "$kind")"; then
+                echo "no $kind preset named $preset: $line" >&2
+                problems=1
+            fi
+            word=${word#[\'\"]}
+            word=${word%[\'\"]}
+            case "$word" in
+                */* | *.md | *.sh) ;;
+                *) continue ;;
+            esac
+            case "$word" in
+                -* | /* | build/* | *'$'* | *=*) continue ;;
+            esac
+            # A glob names files too.
+            if ! compgen -G "$word" >/dev/null; then
+                echo "no file $word in the tree: $line" >&2
+                problems=1
+            fi
+        done
+    done < <(sed -e 's/&&/\n/g; s/||/\n/g; s/[;|<>()]/\n/g' <<<"$line")
+    return $problems
+}
+
 if $list; then
     printf '%s\n' "${first_block[@]}"
-    other_blocks | awk NF
-    exit 0
+    status=0
+    while IFS= read -r command; do
+        [ -n "$command" ] || continue
+        printf '%s\n' "$command"
+        check_line "$command" || status=1
+    done < <(other_blocks)
+    for command in "${first_block[@]}"; do
+        check_line "$command" || status=1
+    done
+    exit $status
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -56,15 +127,37 @@ fi
 tools/install_build_deps.sh check
 
 work=$(mktemp -d /var/tmp/fresh-machine.XXXXXX)
-mounts=()
+# Everything mounted inside the work folder, by this script, by mmdebstrap
+# or by what ran in a root (proc, sys, dev/pts, dev/shm), deepest first; then
+# the folder. On every exit: an interrupt or a kill ends the script through
+# its exit.
+child=""
 cleanup() {
-    local i
-    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-        umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" 2>/dev/null || true
-    done
+    local mount
+    if [ -n "$child" ]; then
+        kill -TERM "$child" 2>/dev/null || true
+        wait "$child" 2>/dev/null || true
+    fi
+    while IFS= read -r mount; do
+        umount "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null || true
+    done < <(awk -v work="$work/" 'index($5, work) == 1 { print $5 }' /proc/self/mountinfo | sort -r)
     rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+# Runs a command as a child, waited for: bash runs a trap only between
+# commands, and a wait is one, so that an interrupt or a kill ends the
+# check at once, the child (and, through timeout, what it started) with it.
+as_child() { # command...
+    local status=0
+    "$@" &
+    child=$!
+    wait "$child" || status=$?
+    child=""
+    return "$status"
+}
 
 # The mirror and the apt settings this machine uses, so that the new root
 # reaches the same registry.
@@ -74,7 +167,7 @@ for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.sources /etc/apt/sou
 done
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 echo "== making a minimal Debian $suite root from ${sources[*]}"
-mmdebstrap --quiet --variant=apt --aptopt='Acquire::Check-Valid-Until "false"' \
+as_child mmdebstrap --quiet --variant=apt --aptopt='Acquire::Check-Valid-Until "false"' \
     "$suite" "$work/root" "${sources[@]}" </dev/null
 cp /etc/resolv.conf "$work/root/etc/resolv.conf"
 # The certificate authorities this machine trusts beyond Debian's own, kept
@@ -105,10 +198,8 @@ copy_tree() { # destination
 # terminal file system of its own for apt's log.
 mount_in() { # root
     mount -t proc proc "$1/proc"
-    mounts+=("$1/proc")
     mkdir -p "$1/dev/pts"
     mount -t devpts -o newinstance,ptmxmode=0666 devpts "$1/dev/pts"
-    mounts+=("$1/dev/pts")
 }
 
 # Runs one command line in a root, as a login shell of `user` would, with
@@ -123,7 +214,7 @@ run_in() { # root, user, home, command line
     local userspec=()
     [ "$2" = root ] || userspec=(--userspec="$2:$2")
     echo "== $2: $4"
-    timeout 3600 chroot "${userspec[@]}" "$1" /usr/bin/env -i HOME="$3" USER="$2" LANG=C.UTF-8 \
+    as_child timeout 3600 chroot "${userspec[@]}" "$1" /usr/bin/env -i HOME="$3" USER="$2" LANG=C.UTF-8 \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${parallel_levels[@]}" \
         /bin/sh -c "cd \"\$HOME/src\" && $4" </dev/null
 }
@@ -134,11 +225,6 @@ copy_tree "$work/root/root/src"
 for command in "${first_block[@]}"; do
     run_in "$work/root" root /root "$command"
 done
-if $all; then
-    while IFS= read -r command; do
-        [ -z "$command" ] || run_in "$work/root" root /root "$command"
-    done < <(other_blocks)
-fi
 
 # As a user who may use sudo, on a root where only sudo was added.
 mount_in "$work/user-root"
@@ -153,8 +239,4 @@ chroot "$work/user-root" chown -R builder:builder /home/builder/src
 for command in "${first_block[@]}"; do
     run_in "$work/user-root" builder /home/builder "$command"
 done
-if $all; then
-    echo "== README's two commands passed on a fresh $suite root, as root and as a user with sudo, and every block of README and docs/ as root"
-else
-    echo "== README's two commands passed on a fresh $suite root, as root and as a user with sudo"
-fi
+echo "== README's two commands passed on a fresh $suite root, as root and as a user with sudo"

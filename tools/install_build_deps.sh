@@ -18,7 +18,7 @@ set -e
 wanted=""
 for set_name in "$@"; do
     case "$set_name" in
-        build) wanted="$wanted cmake make g++ libgtest-dev time" ;;
+        build) wanted="$wanted cmake ninja-build make g++ libgtest-dev time" ;;
         windows) wanted="$wanted g++-mingw-w64-x86-64" ;;
         wine) wanted="$wanted wine64" ;;
         package) wanted="$wanted dpkg-dev file lintian unzip" ;;
@@ -28,7 +28,7 @@ for set_name in "$@"; do
         hosts) wanted="$wanted g++-s390x-linux-gnu g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user googletest" ;;
         # A node from elsewhere brings its own npm, and Debian's would not
         # install beside it.
-        web) wanted="$wanted cmake make g++ emscripten chromium"
+        web) wanted="$wanted cmake ninja-build make g++ emscripten chromium"
              command -v npm >/dev/null || wanted="$wanted npm" ;;
         *) echo "install_build_deps.sh: no set named $set_name" >&2; exit 2 ;;
     esac

@@ -4,14 +4,15 @@
 # (tests/samples.h): examples/ (the samples and their dumps), fuzz/corpus/
 # (the seeds), the list of what object_dump decodes where the documents say
 # it (README.md, man/object_dump.1.in, the package description in
-# CMakeLists.txt), and README.md's example dump. It builds the default preset
-# first; review the diff after.
+# CMakeLists.txt), and README.md's example dump. It first builds, in the
+# default preset's folder, the two programs that write them, and nothing
+# else; review the diff after.
 #   tools/regenerate.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake --preset default >/dev/null
-cmake --build --preset default >/dev/null
+cmake --build --preset default --target make_examples make_seeds
 build/default/tests/make_examples examples
 rm -f fuzz/corpus/*/*
 build/default/make_seeds fuzz/corpus

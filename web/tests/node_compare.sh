@@ -11,6 +11,9 @@ native=$2
 shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 compare() { # case number, program, arguments...
     local at="$work/$1" program=$2

@@ -135,6 +135,7 @@ async function start(chosen, extra = "") {
     problemsFrom = 0;
     search = { id: search.id + 1, count: 0, done: true };
     searchStatus.textContent = "";
+    $("search-stop").hidden = true;
     copied = null;
     progress.max = Math.max(1, chosen.size);
     progress.value = 0;
@@ -342,6 +343,7 @@ function startSearch() {
     if (!run) return;
     search = { id: search.id + 1, count: 0, done: false, term: searchInput.value, matchCase: matchCase.checked, first: true };
     searchStatus.textContent = "Searching…";
+    $("search-stop").hidden = false;
     run.store.postMessage({ type: "search", id: search.id, term: searchInput.value, matchCase: matchCase.checked });
 }
 
@@ -349,9 +351,14 @@ function searched(message) {
     if (message.id !== search.id) return;
     search.count = message.count;
     search.done = message.done;
+    $("search-stop").hidden = message.done;
     const lines = message.count === 1 ? "1 line matches" : `${message.count} lines match`;
     const share = message.size > 0 ? Math.floor((100 * message.at) / message.size) : 100;
-    searchStatus.textContent = message.done ? `${lines}.` : `${lines} so far (${share}% searched)…`;
+    searchStatus.textContent = message.empty ? "Type a term to search for."
+        : message.unheld ? `Nothing matches: the dump's text is bytes, one character each from U+0000 to U+00FF, and "${message.unheld}" is none of them.`
+        : message.tooLong ? `A term of at most ${message.tooLong} characters, please.`
+        : message.stopped ? `${lines} in the first ${share}% (search stopped).`
+        : message.done ? `${lines}.` : `${lines} so far (${share}% searched)…`;
     searchStatus.dataset.search = String(message.id);
     searchStatus.dataset.count = String(message.count);
     searchStatus.dataset.done = String(message.done);
@@ -467,6 +474,10 @@ saveButton.addEventListener("click", () => {
 });
 $("search-form").addEventListener("submit", (event) => event.preventDefault());
 searchInput.addEventListener("keydown", (event) => {
+    if (event.key === "Escape" && !search.done) {
+        event.preventDefault();
+        $("search-stop").click();
+    }
     if (event.key !== "Enter") return;
     event.preventDefault();
     if (search.term === searchInput.value && search.matchCase === matchCase.checked) step("match", event.shiftKey ? -1 : 1);
@@ -476,6 +487,9 @@ matchCase.addEventListener("change", () => {
     if (searchInput.value) startSearch();
 });
 $("search-next").addEventListener("click", () => step("match", 1));
+$("search-stop").addEventListener("click", () => {
+    if (run && !search.done) run.store.postMessage({ type: "stopSearch", id: search.id });
+});
 $("search-previous").addEventListener("click", () => step("match", -1));
 $("goto-form").addEventListener("submit", (event) => {
     event.preventDefault();

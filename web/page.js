@@ -87,6 +87,20 @@ async function firstId(chosen) {
     }
 }
 
+// The workers of the next run, started ahead: a worker's start and the
+// programs' load and compile are most of what a small file's run costs.
+let spare = null;
+
+function spareWorkers() {
+    const workers = spare || { store: new Worker("store.js"), worker: new Worker("worker.js") };
+    spare = null;
+    return workers;
+}
+
+function startSpare() {
+    if (!spare && location.protocol !== "file:") spare = { store: new Worker("store.js"), worker: new Worker("worker.js") };
+}
+
 async function start(chosen, extra = "") {
     end("stopped");
     const first = await firstId(chosen);
@@ -95,8 +109,7 @@ async function start(chosen, extra = "") {
     discardRun();
     file = chosen;
     const number = ++runs;
-    const store = new Worker("store.js");
-    const worker = new Worker("worker.js");
+    const { store, worker } = spareWorkers();
     const channel = new MessageChannel();
     run = {
         worker, store, file: chosen, program, reason, number, started: performance.now(), errors: [],
@@ -245,6 +258,7 @@ function finished(current, state, words) {
     if (current.ended) return;
     current.ended = true;
     current.worker.terminate();
+    setTimeout(startSpare, 0);
     stopButton.disabled = true;
     saveButton.textContent = state === "done" ? "Save text" : "Save text so far";
     setStatus(state, words + current.errors.map((line) => ` Standard error: ${line.trim()}`).join(""));
@@ -580,5 +594,6 @@ if (location.protocol === "file:") {
 } else {
     if (navigator.locks) navigator.locks.request(tabFolder, () => new Promise(() => {}));
     removeLeftovers();
+    startSpare();
     if ("serviceWorker" in navigator) navigator.serviceWorker.register("service_worker.js").catch(() => {});
 }

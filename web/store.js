@@ -242,9 +242,11 @@ async function open(tabFolder, name) {
         inMemory = true;
         text = new MemoryFile();
     }
-    marks = new Table(await newFile(`${name}.marks`), MARK_WIDTH);
-    problems = new Table(await newFile(`${name}.problems`), 2);
-    outlineFile = await newFile(`${name}.outline`);
+    // Made at once: each file's handle takes a round trip of its own.
+    const [marksFile, problemsFile, recordsFile] = await Promise.all(["marks", "problems", "outline"].map((kind) => newFile(`${name}.${kind}`)));
+    marks = new Table(marksFile, MARK_WIDTH);
+    problems = new Table(problemsFile, 2);
+    outlineFile = recordsFile;
     outline = new OutlineStore(outlineFile.handle || new MemoryRecords());
     return inMemory;
 }

@@ -160,6 +160,18 @@ class Table {
         this.heldRows = 0;
     }
 
+    // Rows given one after another in `numbers`, a Float64Array.
+    pushRows(numbers) {
+        for (let at = 0; at < numbers.length; ) {
+            const n = Math.min(numbers.length - at, this.held.length - this.heldRows * this.width);
+            this.held.set(numbers.subarray(at, at + n), this.heldRows * this.width);
+            this.heldRows += n / this.width;
+            this.count += n / this.width;
+            at += n;
+            if (this.heldRows * this.width === this.held.length) this.flush();
+        }
+    }
+
     // Row i's first number.
     first(i) {
         return this.number(i, 0);
@@ -507,7 +519,7 @@ async function searchStep() {
     }
     // During a run the search follows the text as it grows.
     const whole = ended || stopped;
-    const caughtUp = s.lines.step(text.size, whole, performance.now() + SEARCH_MS, (line) => matches.push(line));
+    const caughtUp = s.lines.step(text.size, whole, performance.now() + SEARCH_MS, (lines) => matches.pushRows(lines));
     const done = caughtUp && whole;
     matches.flush();
     postMessage({ type: "searched", id: s.id, count: s.lines.count, done, at: s.lines.at, size: text.size });

@@ -43,6 +43,7 @@ class LineSearch {
         this.line = 0; // the number of the line at `at`
         this.lastLine = -1; // the last line found, so that no line counts twice
         this.count = 0;
+        this.lines = new Float64Array(0); // the numbers handed to `found`
         this.termAt = wasm.line_search_term();
         this.textAt = wasm.line_search_text();
         this.block = wasm.line_search_text_bytes();
@@ -51,8 +52,9 @@ class LineSearch {
 
     // Searches on from `at` while there is text up to `end` and `until`
     // (a performance.now() time) has not come; `whole` tells whether the
-    // text ends at `end`, rather than grows past it. `found(line)` hears
-    // every line found, in order. Returns whether it reached `end`.
+    // text ends at `end`, rather than grows past it. `found(lines)` hears
+    // the numbers of the lines found, in order, a Float64Array of them at a
+    // time (valid during the call). Returns whether it reached `end`.
     step(end, whole, until, found) {
         const wasm = this.wasm;
         while (this.at < end) {
@@ -75,13 +77,16 @@ class LineSearch {
             for (let from = 0; from < searched; ) {
                 from = wasm.line_search_run(from, searched, this.size, this.fold ? 1 : 0);
                 const numbers = new Uint32Array(wasm.memory.buffer).subarray(foundAt, foundAt + wasm.line_search_found_count());
-                for (const number of numbers) {
-                    const line = base + number;
+                if (this.lines.length < numbers.length) this.lines = new Float64Array(numbers.length);
+                let k = 0;
+                for (let i = 0; i < numbers.length; i++) {
+                    const line = base + numbers[i];
                     if (line === this.lastLine) continue;
                     this.lastLine = line;
-                    this.count++;
-                    found(line);
+                    this.lines[k++] = line;
                 }
+                this.count += k;
+                if (k > 0) found(this.lines.subarray(0, k));
                 base += wasm.line_search_lines();
             }
             this.line = base;

@@ -47,7 +47,7 @@ function search(term, fold, block) {
         return bytes.length;
     });
     if (block) searcher.block = block;
-    while (!searcher.step(text.length, true, Infinity, (line) => found.push(line)));
+    while (!searcher.step(text.length, true, Infinity, (lines) => found.push(...lines)));
     return { found, count: searcher.count };
 }
 
@@ -87,8 +87,8 @@ test("a text that grows: lines are searched once they end, each counted once", (
         return bytes.length;
     });
     searcher.block = 7;
-    for (let end = 0; end <= text.length; end += 13) while (!searcher.step(end, false, Infinity, (line) => found.push(line)));
-    while (!searcher.step(text.length, true, Infinity, (line) => found.push(line)));
+    for (let end = 0; end <= text.length; end += 13) while (!searcher.step(end, false, Infinity, (lines) => found.push(...lines)));
+    while (!searcher.step(text.length, true, Infinity, (lines) => found.push(...lines)));
     assert.deepEqual(found, grep("needle", false));
 });
 
@@ -101,9 +101,11 @@ test("found lines beyond the module's room for them are all heard", () => {
     });
     let last = -1;
     let ordered = true;
-    while (!searcher.step(many.length, true, Infinity, (line) => {
-        ordered &&= line === last + 1;
-        last = line;
+    while (!searcher.step(many.length, true, Infinity, (lines) => {
+        for (const line of lines) {
+            ordered &&= line === last + 1;
+            last = line;
+        }
     }));
     assert.equal(searcher.count, 300000);
     assert.ok(ordered);

@@ -365,6 +365,7 @@ function searched(message) {
     searchStatus.textContent = message.empty ? "Type a term to search for."
         : message.unheld ? `Nothing matches: the dump's text is bytes, one character each from U+0000 to U+00FF, and "${message.unheld}" is none of them.`
         : message.tooLong ? `A term of at most ${message.tooLong} characters, please.`
+        : message.failed ? `${lines} in the first ${share}%: the search could not read on (${message.failed}).`
         : message.stopped ? `${lines} in the first ${share}% (search stopped).`
         : message.done ? `${lines}.` : `${lines} so far (${share}% searched)…`;
     searchStatus.dataset.search = String(message.id);

@@ -505,7 +505,7 @@ async function startSearch(id, term, matchCase) {
     }
     matchesFile = file;
     matches = new Table(matchesFile, 1);
-    search = { id, generation, reader: null, lines: null };
+    search = { id, reader: null, lines: null };
     search.lines = new LineSearch(lineSearch, bytes, !matchCase, (into, at) => search.reader.read(into, at));
     setTimeout(searchStep, 0);
 }
@@ -513,18 +513,24 @@ async function startSearch(id, term, matchCase) {
 async function searchStep() {
     const s = search;
     if (!s) return;
-    if (!s.reader || (s.reader.live && text.closing)) {
-        s.reader = await searchReader();
-        if (s !== search) return s.reader.close();
+    try {
+        if (!s.reader || (s.reader.live && text.closing)) {
+            s.reader = await searchReader();
+            if (s !== search) return s.reader.close();
+        }
+        // During a run the search follows the text as it grows.
+        const whole = ended || stopped;
+        const caughtUp = s.lines.step(text.size, whole, performance.now() + SEARCH_MS, (lines) => matches.pushRows(lines));
+        const done = caughtUp && whole;
+        matches.flush();
+        postMessage({ type: "searched", id: s.id, count: s.lines.count, done, at: s.lines.at, size: text.size });
+        if (done) endSearch();
+        else setTimeout(searchStep, caughtUp ? 100 : 0);
+    } catch (error) {
+        if (s !== search) return;
+        postMessage({ type: "searched", id: s.id, count: s.lines.count, done: true, failed: String(error), at: s.lines.at, size: text.size });
+        endSearch();
     }
-    // During a run the search follows the text as it grows.
-    const whole = ended || stopped;
-    const caughtUp = s.lines.step(text.size, whole, performance.now() + SEARCH_MS, (lines) => matches.pushRows(lines));
-    const done = caughtUp && whole;
-    matches.flush();
-    postMessage({ type: "searched", id: s.id, count: s.lines.count, done, at: s.lines.at, size: text.size });
-    if (done) endSearch();
-    else setTimeout(searchStep, caughtUp ? 100 : 0);
 }
 
 // The text so far, to save: the whole File once the run has ended; during a

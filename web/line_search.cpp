@@ -156,6 +156,18 @@ __attribute__((export_name("line_search_run"))) uint32_t line_search_run(uint32_
     uint32_t span = term_size - 1;
     while (at + span < size) {
         uint32_t hit = size;
+        // Two vectors a turn, looked into only where either holds a place
+        // for the term: most turns find none.
+        for (; at + span + 32 <= size; at += 32) {
+            v128_t a0 = wasm_v128_or(wasm_v128_load(text + at), first_or);
+            v128_t b0 = wasm_v128_or(wasm_v128_load(text + at + span), last_or);
+            v128_t a1 = wasm_v128_or(wasm_v128_load(text + at + 16), first_or);
+            v128_t b1 = wasm_v128_or(wasm_v128_load(text + at + 16 + span), last_or);
+            v128_t m0 = wasm_v128_and(wasm_i8x16_eq(a0, first_splat), wasm_i8x16_eq(b0, last_splat));
+            v128_t m1 = wasm_v128_and(wasm_i8x16_eq(a1, first_splat), wasm_i8x16_eq(b1, last_splat));
+            if (wasm_v128_any_true(wasm_v128_or(m0, m1)))
+                break;
+        }
         for (; at + span + 16 <= size; at += 16) {
             v128_t a = wasm_v128_or(wasm_v128_load(text + at), first_or);
             v128_t b = wasm_v128_or(wasm_v128_load(text + at + span), last_or);

@@ -479,6 +479,11 @@ function endSearch() {
 // Each search's matches in a file of its own: a search started while the
 // last one's file is being made does not meet its handle.
 let searches = 0;
+let stopBefore = -1; // a search stopped before it was under way
+
+function searchStopped(s) {
+    postMessage({ type: "searched", id: s.id, count: s.lines ? s.lines.count : 0, done: true, stopped: true, at: s.lines ? s.lines.at : 0, size: text.size });
+}
 
 async function startSearch(id, term, matchCase) {
     const generation = ++searches;
@@ -505,6 +510,7 @@ async function startSearch(id, term, matchCase) {
     }
     matchesFile = file;
     matches = new Table(matchesFile, 1);
+    if (stopBefore === id) return searchStopped({ id });
     search = { id, reader: null, lines: null };
     search.lines = new LineSearch(lineSearch, bytes, !matchCase, (into, at) => search.reader.read(into, at));
     setTimeout(searchStep, 0);
@@ -683,9 +689,9 @@ async function answer(message) {
         break;
     case "stopSearch":
         if (search && search.id === message.id) {
-            postMessage({ type: "searched", id: search.id, count: search.lines.count, done: true, stopped: true, at: search.lines.at, size: text.size });
+            searchStopped(search);
             endSearch();
-        }
+        } else stopBefore = message.id;
         break;
     case "copy": {
         const n = Math.min(text.size, message.limit);

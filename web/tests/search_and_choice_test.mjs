@@ -150,6 +150,29 @@ try {
         if (!/A–Z and a–z match either case/.test(note)) problems.push(`beside the box: ${JSON.stringify(note)}`);
     });
 
+    await row("a search during a run follows the text, and Escape stops it there", async (problems) => {
+        // Half a million problem lines (an empty version chunk each): a run
+        // long enough to search while it goes.
+        const file = fixture("many.object", Buffer.concat(Array(500000).fill(chunks([0x0900, Buffer.alloc(0)]))));
+        await pick(page, file, "running");
+        const before = await page.$eval("#search-status", (status) => Number(status.dataset.search || 0));
+        await page.evaluate(() => { document.getElementById("search").value = ""; });
+        await page.type("#search", "parser");
+        await page.focus("#search");
+        await page.keyboard.press("Enter");
+        const shown = await page.$eval("#search-stop", (button) => !button.hidden);
+        await page.keyboard.press("Escape");
+        await page.waitForFunction((before) => {
+            const status = document.getElementById("search-status");
+            return Number(status.dataset.search || 0) > before && status.dataset.done === "true";
+        }, { timeout: 60000, polling: 20 }, before);
+        const said = await page.$eval("#search-status", (status) => status.textContent);
+        const hidden = await page.$eval("#search-stop", (button) => button.hidden);
+        if (!shown || !hidden || !/\(search stopped\)\.$/.test(said))
+            problems.push(`Stop search shown ${shown}, then hidden ${hidden}; said ${JSON.stringify(said)}`);
+        await runEnded(page, Number(await page.$eval("#status", (status) => status.dataset.run)) - 1);
+    });
+
     await row("files without an extension: the program by the first chunk, the reason shown; the other from the Program list", async (problems) => {
         const member = chunks([0x1001, text("mesh")]);
         const files = [

@@ -31,7 +31,6 @@ const dumpView = $("view");
 const PROBLEMS_PER_PAGE = 100;
 // Bytes of text Ctrl+A then Ctrl+C copies at most; Save text has them all.
 const COPY_LIMIT = 8 << 20;
-const OBJECT_WRAPPER_ID = 0x7777; // EOBJ_CHUNK_WRAPPER in common/chunk_ids.h
 
 // The tab's own folder in the origin's private file system, held by a lock
 // while the tab lives: a folder whose lock nobody holds is left over from a
@@ -45,7 +44,7 @@ let problemsFrom = 0;
 let copied = null; // the text Ctrl+A took, for the copy that follows
 const view = new DumpView(dumpView, $("lines"), $("scrollbar"), $("scroll-spacer"), (message) => {
     if (run) run.store.postMessage(message);
-});
+}, $("view-place"));
 const outline = new OutlineView($("outline"), {
     empty: $("outline-empty"),
     fetchRecords: (from, n) => askStore({ type: "outline", from, n }).then((records) => records || []),
@@ -77,44 +76,43 @@ function say(element, words) {
     element.hidden = !words;
 }
 
-function mebibytes(bytes) {
-    return `${(bytes / 1048576).toFixed(1)} MiB`;
-}
-
-// The program for a file: its extension's, else its first chunk id's: an
-// object file opens with the wrapper's id, a model file with another.
-async function programFor(chosen, readable) {
-    const choice = programChoice.value;
-    if (choice !== "auto") return choice;
-    if (/\.object$/i.test(chosen.name)) return "object_dump";
-    if (/\.model$/i.test(chosen.name)) return "model_dump";
-    if (!readable || chosen.size < 4) return "object_dump";
-    const first = new DataView(await chosen.slice(0, 4).arrayBuffer()).getUint32(0, true);
-    return first === OBJECT_WRAPPER_ID ? "object_dump" : "model_dump";
-}
-
-// Whether a file can be read at all: a folder given as a file cannot.
-async function readable(chosen) {
+// Whether a file can be read at all (a folder given as a file cannot), and
+// its first chunk id, null where it is shorter: one read of the picked file.
+async function firstId(chosen) {
     try {
-        await chosen.slice(0, 1).arrayBuffer();
-        return true;
+        const bytes = await chosen.slice(0, 4).arrayBuffer();
+        return { readable: true, id: bytes.byteLength === 4 ? new DataView(bytes).getUint32(0, true) : null };
     } catch {
-        return false;
+        return { readable: false, id: null };
     }
+}
+
+// The workers of the next run, started ahead: a worker's start and the
+// programs' load and compile are most of what a small file's run costs.
+let spare = null;
+
+function spareWorkers() {
+    const workers = spare || { store: new Worker("store.js"), worker: new Worker("worker.js") };
+    spare = null;
+    return workers;
+}
+
+function startSpare() {
+    if (!spare && location.protocol !== "file:") spare = { store: new Worker("store.js"), worker: new Worker("worker.js") };
 }
 
 async function start(chosen, extra = "") {
     end("stopped");
-    const canRead = await readable(chosen);
-    const program = await programFor(chosen, canRead);
+    const first = await firstId(chosen);
+    const canRead = first.readable;
+    const { program, reason } = programFor(chosen.name, first.id, canRead, programChoice.value);
     discardRun();
     file = chosen;
     const number = ++runs;
-    const store = new Worker("store.js");
-    const worker = new Worker("worker.js");
+    const { store, worker } = spareWorkers();
     const channel = new MessageChannel();
     run = {
-        worker, store, file: chosen, program, number, started: performance.now(), errors: [],
+        worker, store, file: chosen, program, reason, number, started: performance.now(), errors: [],
         read: 0, made: 0, lines: 0, bytes: 0, problems: 0, exit: null, stored: false, ended: false,
     };
     const current = run;
@@ -135,6 +133,7 @@ async function start(chosen, extra = "") {
     problemsFrom = 0;
     search = { id: search.id + 1, count: 0, done: true };
     searchStatus.textContent = "";
+    $("search-stop").hidden = true;
     copied = null;
     progress.max = Math.max(1, chosen.size);
     progress.value = 0;
@@ -144,7 +143,7 @@ async function start(chosen, extra = "") {
     saveButton.disabled = false;
     saveButton.textContent = "Save text so far";
     say(notice, extra);
-    setStatus("running", `${program} is reading ${chosen.name} (${mebibytes(chosen.size)})…`);
+    setStatus("running", `${program} (${reason}) is reading ${chosen.name} (${sizeWords(chosen.size)})…`);
     status.dataset.run = String(Number(status.dataset.run || 0) + 1);
     delete status.dataset.exit;
 }
@@ -215,10 +214,10 @@ function fromStore(current, message) {
         searched(message);
     } else if (message.type === "copy") {
         copied = message;
-        const size = mebibytes(message.size);
+        const size = sizeWords(message.size);
         say(notice, message.whole
             ? `The whole dump (${size}) is selected: Ctrl+C copies it.`
-            : `Ctrl+C copies the first ${mebibytes(message.text.length)} of the dump's ${size}; Save text has it all.`);
+            : `Ctrl+C copies the first ${sizeWords(message.text.length)} of the dump's ${size}; Save text has it all.`);
     } else if (message.type === "saved") {
         saved(current, message);
     } else if (message.type === "trouble") {
@@ -233,8 +232,8 @@ function showProgress(current) {
     const keptShare = current.made > 0 ? current.bytes / current.made : 1;
     const at = Math.min(current.read, size * keptShare);
     progress.value = Math.min(at, progress.max);
-    const words = `${mebibytes(current.read)} of ${mebibytes(size)} read; ` +
-        `${mebibytes(current.bytes)} of text, ${current.lines} lines kept`;
+    const words = `${sizeWords(current.read)} of ${sizeWords(size)} read; ` +
+        `${sizeWords(current.bytes)} of text, ${counted(current.lines, "line")} kept`;
     progressText.textContent = words;
     progress.setAttribute("aria-valuetext", words);
 }
@@ -244,15 +243,22 @@ function done(current) {
     progress.value = progress.max;
     finished(current, "done",
         `${current.program} ${current.file.name}: exit status ${current.exit}, ` +
-        `${current.lines} lines, ${current.problems} naming a problem, ` +
-        `${mebibytes(current.bytes)} of text in ${seconds} s.`);
+        `${counted(current.lines, "line")}, ${current.problems} naming a problem, ` +
+        `${sizeWords(current.bytes)} of text in ${seconds} s. ${chosenWords(current)}`);
     status.dataset.exit = String(current.exit);
+}
+
+// Why this program ran, and how to run the other.
+function chosenWords(current) {
+    if (current.reason === "as chosen in the Program list") return `${current.program} was chosen in the Program list.`;
+    return `${current.program} was chosen ${current.reason}; choose ${otherProgram(current.program)} in the Program list to run that instead.`;
 }
 
 function finished(current, state, words) {
     if (current.ended) return;
     current.ended = true;
     current.worker.terminate();
+    setTimeout(startSpare, 0);
     stopButton.disabled = true;
     saveButton.textContent = state === "done" ? "Save text" : "Save text so far";
     setStatus(state, words + current.errors.map((line) => ` Standard error: ${line.trim()}`).join(""));
@@ -263,7 +269,7 @@ function end(state) {
     if (!run || run.ended) return;
     run.store.postMessage({ type: "stop" });
     finished(run, state,
-        `Stopped after ${mebibytes(run.read)} of ${mebibytes(run.file.size)}: the text so far is shown, ${run.lines} lines.`);
+        `Stopped after ${sizeWords(run.read)} of ${sizeWords(run.file.size)}: the text so far is shown, ${counted(run.lines, "line")}.`);
 }
 
 // The problem lines the program marked, a page of them at a time.
@@ -320,9 +326,12 @@ function pageProblems(step) {
 }
 
 // Next or previous problem or match, from the current line (or the top).
+// A view left at the end, as a run leaves it, stands after the last line:
+// the next one is the first, the previous one the last.
 function step(of, direction) {
     if (!run) return;
-    const from = view.current >= 0 ? view.current : view.top - (direction > 0 ? 1 : 0);
+    const from = view.current >= 0 ? view.current
+        : view.following ? (direction > 0 ? -1 : view.total) : view.top - (direction > 0 ? 1 : 0);
     run.store.postMessage({ type: "near", of, line: from, direction });
 }
 
@@ -342,6 +351,7 @@ function startSearch() {
     if (!run) return;
     search = { id: search.id + 1, count: 0, done: false, term: searchInput.value, matchCase: matchCase.checked, first: true };
     searchStatus.textContent = "Searching…";
+    $("search-stop").hidden = false;
     run.store.postMessage({ type: "search", id: search.id, term: searchInput.value, matchCase: matchCase.checked });
 }
 
@@ -349,9 +359,15 @@ function searched(message) {
     if (message.id !== search.id) return;
     search.count = message.count;
     search.done = message.done;
+    $("search-stop").hidden = message.done;
     const lines = message.count === 1 ? "1 line matches" : `${message.count} lines match`;
     const share = message.size > 0 ? Math.floor((100 * message.at) / message.size) : 100;
-    searchStatus.textContent = message.done ? `${lines}.` : `${lines} so far (${share}% searched)…`;
+    searchStatus.textContent = message.empty ? "Type a term to search for."
+        : message.unheld ? `Nothing matches: the dump's text is bytes, one character each from U+0000 to U+00FF, and "${message.unheld}" is none of them.`
+        : message.tooLong ? `A term of at most ${message.tooLong} characters, please.`
+        : message.failed ? `${lines} in the first ${share}%: the search could not read on (${message.failed}).`
+        : message.stopped ? `${lines} in the first ${share}% (search stopped).`
+        : message.done ? `${lines}.` : `${lines} so far (${share}% searched)…`;
     searchStatus.dataset.search = String(message.id);
     searchStatus.dataset.count = String(message.count);
     searchStatus.dataset.done = String(message.done);
@@ -375,7 +391,7 @@ function saved(current, message) {
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
     if (message.partial)
-        say(notice, `Saved the text so far (${mebibytes(message.size)}: the run had not ended) as ${link.download}.`);
+        say(notice, `Saved the text so far (${sizeWords(message.size)}: the run had not ended) as ${link.download}.`);
 }
 
 // A question to the store about the outline, answered with `request`'s
@@ -467,6 +483,10 @@ saveButton.addEventListener("click", () => {
 });
 $("search-form").addEventListener("submit", (event) => event.preventDefault());
 searchInput.addEventListener("keydown", (event) => {
+    if (event.key === "Escape" && !search.done) {
+        event.preventDefault();
+        $("search-stop").click();
+    }
     if (event.key !== "Enter") return;
     event.preventDefault();
     if (search.term === searchInput.value && search.matchCase === matchCase.checked) step("match", event.shiftKey ? -1 : 1);
@@ -476,6 +496,9 @@ matchCase.addEventListener("change", () => {
     if (searchInput.value) startSearch();
 });
 $("search-next").addEventListener("click", () => step("match", 1));
+$("search-stop").addEventListener("click", () => {
+    if (run && !search.done) run.store.postMessage({ type: "stopSearch", id: search.id });
+});
 $("search-previous").addEventListener("click", () => step("match", -1));
 $("goto-form").addEventListener("submit", (event) => {
     event.preventDefault();
@@ -485,10 +508,13 @@ $("goto-form").addEventListener("submit", (event) => {
 $("bytes-form").addEventListener("submit", (event) => {
     event.preventDefault();
     const offset = parseOffset(offsetInput.value);
+    // An offset too large to hold exactly (2^53 and over) is past any file.
+    const past = offset === null && /^(0x[0-9a-f]+|[0-9]+)$/i.test(offsetInput.value.trim());
     if (!file) $("bytes-where").textContent = "Pick a file first.";
+    else if (past) $("bytes-where").textContent = `Offset ${offsetInput.value.trim()} is past the file's last byte (${counted(file.size, "byte")}).`;
     else if (offset === null)
         $("bytes-where").textContent = `"${offsetInput.value}" is not an offset: type 0x and hex digits, or decimal digits.`;
-    else if (offset >= file.size) $("bytes-where").textContent = `Offset ${offset} is past the file's last byte (${file.size} bytes).`;
+    else if (offset >= file.size) $("bytes-where").textContent = `Offset ${offset} is past the file's last byte (${counted(file.size, "byte")}).`;
     else showPlace(offset);
 });
 // A click on a header line shows its bytes.
@@ -569,5 +595,6 @@ if (location.protocol === "file:") {
 } else {
     if (navigator.locks) navigator.locks.request(tabFolder, () => new Promise(() => {}));
     removeLeftovers();
+    startSpare();
     if ("serviceWorker" in navigator) navigator.serviceWorker.register("service_worker.js").catch(() => {});
 }

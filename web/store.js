@@ -33,12 +33,11 @@
 // From the page: open, lines, problems, near, search, copy, save, discard,
 // outline, outlineAt, holding (see onmessage). From the run's worker: wrote {
 // size, marks } or text { bytes, marks }, then end { status }.
-importScripts("outline_store.js");
+importScripts("outline_store.js", "text_search.js");
 
 const LINE_LIMIT = 4096; // bytes of one line shown; Save text has them all
 const INDEX_SLOTS = 1 << 16;
 const READ_BYTES = 256 << 10; // bytes read at a time to find lines
-const SEARCH_BYTES = 4 << 20; // bytes searched at a time between messages
 const MARK_WIDTH = 5;
 
 // Bytes shown as characters one for one (ISO-8859-1).
@@ -161,6 +160,18 @@ class Table {
         this.heldRows = 0;
     }
 
+    // Rows given one after another in `numbers`, a Float64Array.
+    pushRows(numbers) {
+        for (let at = 0; at < numbers.length; ) {
+            const n = Math.min(numbers.length - at, this.held.length - this.heldRows * this.width);
+            this.held.set(numbers.subarray(at, at + n), this.heldRows * this.width);
+            this.heldRows += n / this.width;
+            this.count += n / this.width;
+            at += n;
+            if (this.heldRows * this.width === this.held.length) this.flush();
+        }
+    }
+
     // Row i's first number.
     first(i) {
         return this.number(i, 0);
@@ -243,9 +254,11 @@ async function open(tabFolder, name) {
         inMemory = true;
         text = new MemoryFile();
     }
-    marks = new Table(await newFile(`${name}.marks`), MARK_WIDTH);
-    problems = new Table(await newFile(`${name}.problems`), 2);
-    outlineFile = await newFile(`${name}.outline`);
+    // Made at once: each file's handle takes a round trip of its own.
+    const [marksFile, problemsFile, recordsFile] = await Promise.all(["marks", "problems", "outline"].map((kind) => newFile(`${name}.${kind}`)));
+    marks = new Table(marksFile, MARK_WIDTH);
+    problems = new Table(problemsFile, 2);
+    outlineFile = recordsFile;
     outline = new OutlineStore(outlineFile.handle || new MemoryRecords());
     return inMemory;
 }
@@ -433,24 +446,48 @@ function near(table, from, direction) {
     return { line: table.first(i), place: i + 1, of: table.count };
 }
 
-// Search: plain text, one match a line, in steps of SEARCH_BYTES between
-// which the page and the run are heard.
+// Search: the lines that hold a term, as grep -F -c counts them
+// (text_search.js), in steps of SEARCH_MS between which the page and the run
+// are heard. The text is read straight into the search's memory: through
+// the handle the run's worker shares while it is open, then through a
+// read-only handle of the search's own (the File the text becomes is read
+// at a fraction of that speed).
+const SEARCH_MS = 50;
 let search = null;
 let partials = 0;
+let lineSearch = null; // line_search.wasm's exports, once a search needs them
 
-function encodeLatin1(term) {
-    const bytes = new Uint8Array(term.length);
-    for (let i = 0; i < term.length; i++) bytes[i] = term.charCodeAt(i) & 0xff;
-    return bytes;
+async function searchReader() {
+    if (!(text instanceof DiskFile)) {
+        return { read: (into, at) => {
+            const bytes = text.read(at, into.length);
+            into.set(bytes);
+            return bytes.length;
+        }, close() {} };
+    }
+    if (!text.closing) return { live: true, read: (into, at) => text.readInto(into, at), close() {} };
+    await text.closing;
+    const handle = await text.fileHandle.createSyncAccessHandle({ mode: "read-only" });
+    return { read: (into, at) => handle.read(into, { at }), close: () => handle.close() };
+}
+
+function endSearch() {
+    if (search && search.reader) search.reader.close();
+    search = null;
 }
 
 // Each search's matches in a file of its own: a search started while the
 // last one's file is being made does not meet its handle.
 let searches = 0;
+let stopBefore = -1; // a search stopped before it was under way
+
+function searchStopped(s) {
+    postMessage({ type: "searched", id: s.id, count: s.lines ? s.lines.count : 0, done: true, stopped: true, at: s.lines ? s.lines.at : 0, size: text.size });
+}
 
 async function startSearch(id, term, matchCase) {
     const generation = ++searches;
-    search = null;
+    endSearch();
     const old = matchesFile;
     matches = null;
     matchesFile = null;
@@ -458,6 +495,12 @@ async function startSearch(id, term, matchCase) {
         old.release();
         if (folder) folder.removeEntry(old.fileHandle.name).catch(() => {});
     }
+    const answer = (words) => postMessage({ type: "searched", id, count: 0, done: true, size: text.size, at: 0, ...words });
+    const { bytes, unheld } = termBytes(term.replace(/\n/g, ""));
+    if (unheld) return answer({ unheld });
+    if (bytes.length === 0) return answer({ empty: true });
+    if (bytes.length > SEARCH_TERM_LIMIT) return answer({ tooLong: SEARCH_TERM_LIMIT });
+    if (!lineSearch) lineSearch = await loadLineSearch(await (await fetch("line_search.wasm")).arrayBuffer());
     const file = await newFile(`${runName}.matches-${id}`);
     if (generation !== searches) {
         // a later search has begun meanwhile
@@ -467,65 +510,33 @@ async function startSearch(id, term, matchCase) {
     }
     matchesFile = file;
     matches = new Table(matchesFile, 1);
-    // Both the text and the term through one decoder, so that they agree
-    // byte for byte, and folded alike where case does not count.
-    const decoder = new TextDecoder("latin1");
-    let wanted = decoder.decode(encodeLatin1(term.replace(/\n/g, "")));
-    if (!matchCase) wanted = wanted.toLowerCase();
-    search = { id, wanted, matchCase, decoder, at: 0, line: 0, lastLine: -1, count: 0 };
-    if (wanted.length === 0) {
-        postMessage({ type: "searched", id, count: 0, done: true, size: text.size, at: 0 });
-        search = null;
-        return;
-    }
+    if (stopBefore === id) return searchStopped({ id });
+    search = { id, reader: null, lines: null };
+    search.lines = new LineSearch(lineSearch, bytes, !matchCase, (into, at) => search.reader.read(into, at));
     setTimeout(searchStep, 0);
 }
 
-function searchStep() {
+async function searchStep() {
     const s = search;
     if (!s) return;
-    matches.flush();
-    const bytes = text.read(s.at, SEARCH_BYTES);
-    let used = bytes.length;
-    if (s.at + bytes.length < text.size || !(ended || stopped)) {
-        // Up to the last whole line; a line longer than a step is searched
-        // in steps that overlap by the term's length.
-        const lastEnd = bytes.lastIndexOf(10);
-        used = lastEnd >= 0 ? lastEnd + 1 : Math.max(0, bytes.length - s.wanted.length + 1);
-    }
-    let piece = s.decoder.decode(bytes.subarray(0, used));
-    if (!s.matchCase) piece = piece.toLowerCase();
-    let linePos = 0;
-    for (let from = 0; ; ) {
-        const found = piece.indexOf(s.wanted, from);
-        if (found < 0) break;
-        for (;;) {
-            const lineEnd = piece.indexOf("\n", linePos);
-            if (lineEnd < 0 || lineEnd >= found) break;
-            s.line++;
-            linePos = lineEnd + 1;
+    try {
+        if (!s.reader || (s.reader.live && text.closing)) {
+            s.reader = await searchReader();
+            if (s !== search) return s.reader.close();
         }
-        if (s.line !== s.lastLine) {
-            matches.push(s.line);
-            s.count++;
-            s.lastLine = s.line;
-        }
-        const lineEnd = piece.indexOf("\n", found);
-        if (lineEnd < 0) break;
-        from = lineEnd + 1;
+        // During a run the search follows the text as it grows.
+        const whole = ended || stopped;
+        const caughtUp = s.lines.step(text.size, whole, performance.now() + SEARCH_MS, (lines) => matches.pushRows(lines));
+        const done = caughtUp && whole;
+        matches.flush();
+        postMessage({ type: "searched", id: s.id, count: s.lines.count, done, at: s.lines.at, size: text.size });
+        if (done) endSearch();
+        else setTimeout(searchStep, caughtUp ? 100 : 0);
+    } catch (error) {
+        if (s !== search) return;
+        postMessage({ type: "searched", id: s.id, count: s.lines.count, done: true, failed: String(error), at: s.lines.at, size: text.size });
+        endSearch();
     }
-    for (;;) {
-        const lineEnd = piece.indexOf("\n", linePos);
-        if (lineEnd < 0) break;
-        s.line++;
-        linePos = lineEnd + 1;
-    }
-    s.at += used;
-    const done = s.at >= text.size || used === 0;
-    matches.flush();
-    postMessage({ type: "searched", id: s.id, count: s.count, done, at: s.at, size: text.size });
-    if (done) search = null;
-    else setTimeout(searchStep, 0);
 }
 
 // The text so far, to save: the whole File once the run has ended; during a
@@ -564,7 +575,7 @@ function counts() {
 }
 
 async function discard() {
-    search = null;
+    endSearch();
     for (const file of [text, marks && marks.file, problems && problems.file, outlineFile, matchesFile]) {
         if (file) file.release();
     }
@@ -675,6 +686,12 @@ async function answer(message) {
     }
     case "search":
         await startSearch(message.id, message.term, message.matchCase);
+        break;
+    case "stopSearch":
+        if (search && search.id === message.id) {
+            searchStopped(search);
+            endSearch();
+        } else stopBefore = message.id;
         break;
     case "copy": {
         const n = Math.min(text.size, message.limit);

@@ -5,14 +5,22 @@
 // a dump of any length is reached, and the keys move by it: an arrow key one
 // line, Page Up and Page Down one screen, Home and End to either end. A
 // scroll bar beside the lines stands for the whole text in proportion, for
-// the mouse; the wheel moves by lines.
+// the mouse; the wheel moves by lines. A gutter beside the lines numbers
+// them, and `place` (where there is one) says the top line's number of all.
 
 class DumpView {
     // `ask(message)` sends a question to the store; its answer comes back
     // through received().
-    constructor(view, lines, scrollbar, spacer, ask) {
+    constructor(view, lines, scrollbar, spacer, ask, place = null) {
         this.view = view;
         this.lines = lines;
+        this.place = place;
+        // The numbers are the view's own, not the dump's text: a screen
+        // reader hears `place`, and a selection leaves them out.
+        this.gutter = document.createElement("div");
+        this.gutter.id = "gutter";
+        this.gutter.setAttribute("aria-hidden", "true");
+        view.insertBefore(this.gutter, lines);
         this.scrollbar = scrollbar;
         this.spacer = spacer;
         this.ask = ask;
@@ -61,6 +69,9 @@ class DumpView {
         this.again = false;
         this.lines.replaceChildren();
         this.lines.dataset.firstLine = "0";
+        this.gutter.textContent = "";
+        this.shown = null;
+        this.setPlace();
         this.setBar();
     }
 
@@ -75,6 +86,7 @@ class DumpView {
     // More text: the view stays at the end while it is at the end.
     setTotal(total) {
         this.total = total;
+        this.setPlace();
         if (this.following) this.top = this.lastTop();
         this.moveTo(this.top, true, true);
     }
@@ -146,6 +158,17 @@ class DumpView {
         this.lines.replaceChildren(shown);
         this.lines.dataset.firstLine = String(message.first);
         this.lines.dataset.current = String(this.current);
+        const numbers = message.lines.map((_, i) => String(message.first + i + 1));
+        this.gutter.style.width = `${String(Math.max(this.total, message.first + message.lines.length, 1)).length}ch`;
+        this.gutter.textContent = numbers.join("\n");
+        this.setPlace();
+    }
+
+    // "line N of M" for the top line shown.
+    setPlace() {
+        if (!this.place) return;
+        const shown = this.shown && this.shown.lines.length > 0;
+        this.place.textContent = shown ? `line ${this.shown.first + 1} of ${Math.max(this.total, this.shown.first + 1)}` : "";
     }
 
     key(event) {

@@ -99,6 +99,21 @@ function onRead(position) {
     postNowAndThen();
 }
 
+// Both programs are loaded and compiled as the worker starts, which the page
+// has it do before a file is picked: a run waits for no script, fetch or
+// compile. Each program's factory is kept as its script defines it, since
+// both scripts name it alike.
+const programs = {};
+const loaded = (async () => {
+    for (const program of ["object_dump", "model_dump"]) {
+        importScripts(`${program}.js`);
+        const create = createDumper;
+        const response = await fetch(`${program}.wasm`);
+        programs[program] = { create, module: await WebAssembly.compile(await response.arrayBuffer()) };
+    }
+})();
+loaded.catch(() => {}); // said when a run needs it
+
 onmessage = async (event) => {
     const { program, file, folder } = event.data;
     port = event.data.port;
@@ -111,11 +126,13 @@ onmessage = async (event) => {
         sink = null; // the store's handle is not to be shared here
     }
     try {
-        importScripts(`${program}.js`);
-        const response = await fetch(`${program}.wasm`);
-        const wasmBinary = await response.arrayBuffer();
-        const dumper = await createDumper({
-            wasmBinary,
+        await loaded;
+        const { create, module } = programs[program];
+        const dumper = await create({
+            instantiateWasm: (imports, receive) => {
+                WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+                return {};
+            },
             inputBlob: folder ? null : file,
             inputFolder: folder,
             writeOutput,

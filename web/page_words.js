@@ -1,0 +1,22 @@
+"use strict";
+// Counts and sizes in the page's words: "1 line", "2 lines"; a size in the
+// unit that suits it, bytes below a KiB and then KiB, MiB or GiB to a tenth.
+
+function counted(count, one, many = `${one}s`) {
+    return `${count} ${count === 1 ? one : many}`;
+}
+
+function sizeWords(bytes) {
+    if (bytes < 1024) return counted(bytes, "byte");
+    const units = ["KiB", "MiB", "GiB", "TiB"];
+    let value = bytes / 1024;
+    let unit = 0;
+    // To a tenth: 1023.96 KiB would show as "1024.0 KiB", so it is a MiB.
+    while (unit < units.length - 1 && value >= 1023.95) {
+        value /= 1024;
+        unit++;
+    }
+    return `${value.toFixed(1)} ${units[unit]}`;
+}
+
+if (typeof module !== "undefined") module.exports = { counted, sizeWords };

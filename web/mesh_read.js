@@ -19,7 +19,7 @@ const MESH_CHUNK = {
 const SURFACES_ID = 0x0907; // EOBJ_CHUNK_SURFACES_2
 const VERTEX_BYTES = 12;
 const FACE_BYTES = 24;
-const PIECE_BYTES = 1 << 20; // bytes of the file asked for at once
+const PIECE_BYTES = 4 << 20; // bytes of the file asked for at once
 const MAX_VERTICES = 4 << 20; // vertices held: 48 MiB of floats
 const MAX_DRAWN_FACES = 1 << 18; // faces drawn at once; a mesh of more is drawn decimated
 const MAX_NAME_BYTES = 256; // of a mesh's or material's name shown
@@ -63,8 +63,10 @@ function place(record) {
 }
 
 // Reads one chunk's payload forward, a piece at a time: `window` holds the
-// bytes from `at`, and `need(n)` makes it hold at least n of them (fewer at
-// the payload's end).
+// bytes from `from`, and `need(n)` makes it hold at least n of them from
+// `at` (fewer at the payload's end). The next piece is asked for while the
+// one before is worked on, since each read of a picked file waits on the
+// disk.
 class PayloadCursor {
     constructor(read, chunk, fileSize) {
         this.read = read;
@@ -73,20 +75,36 @@ class PayloadCursor {
         this.at = this.start;
         this.window = new Uint8Array(0);
         this.from = this.start; // the file offset of window[0]
+        this.ahead = null; // { at, bytes }: the piece after the window, asked for
     }
 
     left() {
         return this.end - this.at;
     }
 
-    // Makes the window hold min(n, left) bytes from `at`; returns that count.
+    piece(at) {
+        return this.read(at, Math.min(PIECE_BYTES, this.end - at));
+    }
+
+    // Makes the window hold min(n, left) bytes from `at`, n at most
+    // PIECE_BYTES; returns that count.
     async need(n) {
         const wanted = Math.min(n, this.left());
-        const held = this.from + this.window.length - this.at;
+        const windowEnd = this.from + this.window.length;
+        const held = windowEnd - this.at;
         if (held >= wanted) return wanted;
-        const length = Math.min(Math.max(wanted, PIECE_BYTES), this.left());
-        this.window = await this.read(this.at, length);
+        const start = Math.max(windowEnd, this.at);
+        const next = this.ahead && this.ahead.at === start ? await this.ahead.bytes : await this.piece(start);
+        const kept = held > 0 ? this.window.subarray(this.at - this.from) : new Uint8Array(0);
+        if (kept.length === 0) this.window = next;
+        else {
+            this.window = new Uint8Array(kept.length + next.length);
+            this.window.set(kept);
+            this.window.set(next, kept.length);
+        }
         this.from = this.at;
+        const after = this.from + this.window.length;
+        this.ahead = after < this.end && next.length > 0 ? { at: after, bytes: this.piece(after) } : null;
         return Math.min(wanted, this.window.length);
     }
 

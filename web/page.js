@@ -52,9 +52,27 @@ const outline = new OutlineView($("outline"), {
     choose: (record) => {
         view.showLine(record.line);
         showBytes(record.offset, record);
+        meshPane.openFor(record);
     },
 });
-const bytesPane = new BytesPane({ grid: $("bytes-grid"), values: $("cursor-values"), where: $("bytes-where") });
+const bytesPane = new BytesPane({
+    grid: $("bytes-grid"), values: $("cursor-values"), where: $("bytes-where"),
+    chosen: (offset) => meshPane.byteChosen(offset),
+});
+const meshPane = new MeshPane({
+    pane: $("mesh-pane"), choice: $("mesh-choice"), reset: $("mesh-reset"), title: $("mesh-title"), canvas: $("mesh-canvas"),
+    summary: $("mesh-summary"), legend: $("mesh-legend"), notes: $("mesh-notes"), hover: $("mesh-hover"), more: $("mesh-more"),
+}, {
+    ask: (from, n) => askStore({ type: "outline", from, n }).then((records) => records || []),
+    showFace: ({ offset, line, label }) => {
+        view.showLine(line);
+        if (file && !$("bytes").hidden) {
+            offsetInput.value = `0x${hex(offset)}`;
+            bytesPane.open(file, offset, { offset, size: 24, header: 0, label });
+        }
+    },
+    showOffset: (offset) => showPlace(offset),
+});
 const offsetInput = $("offset");
 let questions = 0;
 const asked = new Map(); // question number -> its promise's resolve
@@ -126,6 +144,7 @@ async function start(chosen, extra = "") {
     worker.postMessage({ program, file: canRead ? chosen : null, folder: !canRead, port: channel.port1 }, [channel.port1]);
     view.reset();
     outline.reset();
+    meshPane.clear();
     for (const resolve of asked.values()) resolve(null);
     asked.clear();
     $("bytes").hidden = !canRead;
@@ -247,6 +266,7 @@ function done(current) {
         `${current.lines} lines, ${current.problems} naming a problem, ` +
         `${mebibytes(current.bytes)} of text in ${seconds} s.`);
     status.dataset.exit = String(current.exit);
+    if (current.program === "object_dump") meshPane.found(current.file);
 }
 
 function finished(current, state, words) {
@@ -414,6 +434,7 @@ async function showPlace(offset) {
 // outline.
 let markedLine = -1;
 async function markTextLine() {
+    if (view.current >= 0) meshPane.lineChosen(view.current);
     const line = view.current >= 0 ? view.current : view.top;
     if (line === markedLine || !run) return;
     markedLine = line;

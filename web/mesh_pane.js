@@ -71,6 +71,7 @@ class MeshPane {
         this.e.pane.hidden = true;
         delete this.e.canvas.dataset.mesh;
         delete this.e.canvas.dataset.drawnMs;
+        this.started = undefined;
     }
 
     // The run has ended: its meshes, from the outline's records, and the
@@ -88,6 +89,7 @@ class MeshPane {
         this.file = file;
         this.finder = finder;
         this.e.pane.hidden = finder.meshes.length === 0;
+        this.started = started;
         if (finder.meshes.length === 0) return;
         const options = finder.meshes.map((mesh, i) => {
             const option = document.createElement("option");
@@ -98,10 +100,17 @@ class MeshPane {
         this.e.choice.replaceChildren(...options);
         this.e.more.textContent = finder.more ? `The first ${numberWords(MESHES_LISTED)} meshes are listed; ${numberWords(finder.more)} more are not.` : "";
         await this.open(0);
-        // The picture is drawn at the next frame.
-        await new Promise((resolve) => requestAnimationFrame(resolve));
-        if (opening + 1 !== this.opening) return;
-        this.e.canvas.dataset.drawnMs = String(Math.round(performance.now() - started));
+    }
+
+    // How long after the run's end the first picture of its first mesh was
+    // drawn: it is drawn at the next frame.
+    firstDrawn() {
+        const started = this.started;
+        if (started === undefined) return;
+        this.started = undefined;
+        requestAnimationFrame(() => {
+            this.e.canvas.dataset.drawnMs = String(Math.round(performance.now() - started));
+        });
     }
 
     // The picture of the mesh of an outline node: a walked member, or a
@@ -122,8 +131,16 @@ class MeshPane {
         this.e.choice.value = String(i);
         this.e.summary.textContent = "Reading the mesh…";
         let read;
+        this.view.partial = false;
+        // A large mesh is drawn as its faces are read; the first picture is
+        // the one the page waits for.
+        const drawn = (partial) => {
+            if (opening !== this.opening) return;
+            this.view.show(partial.positions, partial.materials, partial.bbox, true);
+            this.firstDrawn();
+        };
         try {
-            read = await readMesh(fileReader(this.file), this.file.size, mesh, this.finder.surfaces);
+            read = await readMesh(fileReader(this.file), this.file.size, mesh, this.finder.surfaces, drawn);
         } catch (error) {
             if (opening === this.opening) this.e.summary.textContent = `The mesh could not be read: ${error.message}`;
             return;
@@ -140,6 +157,7 @@ class MeshPane {
         this.notes();
         this.e.hover.textContent = "";
         this.view.show(read.positions, read.materials, read.bbox);
+        this.firstDrawn();
         this.e.canvas.dataset.mesh = String(i);
     }
 

@@ -164,8 +164,10 @@ function count(kind, offset, n = 1) {
 }
 
 // The whole mesh `mesh` (a MeshFinder's) of a file of `fileSize` bytes, with
-// `surfaces` the object's surface list (or null).
-async function readMesh(read, fileSize, mesh, surfaces) {
+// `surfaces` the object's surface list (or null). `progress(result)`, if
+// given, hears of the faces to draw so far after each piece of the face
+// list, so that a large mesh is drawn as it is read.
+async function readMesh(read, fileSize, mesh, surfaces, progress = () => {}) {
     const { chunks } = mesh;
     const result = {
         name: null, bbox: null, vertexCount: 0, vertices: new Float32Array(0), verticesHeld: 0,
@@ -188,7 +190,7 @@ async function readMesh(read, fileSize, mesh, surfaces) {
         }
     }
     const bad = await readVertices(read, fileSize, chunks.verts, result);
-    const kept = await readFaces(read, fileSize, chunks.faces, result, bad);
+    const kept = await readFaces(read, fileSize, chunks.faces, result, bad, progress);
     await readGroups(read, fileSize, chunks.sface, result, kept);
     if (surfaces) result.surfaceNames = await readSurfaceNames(read, fileSize, surfaces);
     return result;
@@ -247,7 +249,7 @@ async function readVertices(read, fileSize, chunk, result) {
 // The faces: every one is checked, and of the sound ones every `stride`th is
 // kept for drawing, its corners' positions in `positions`. Returns the kept
 // slot of each face number kept, as a function.
-async function readFaces(read, fileSize, chunk, result, bad) {
+async function readFaces(read, fileSize, chunk, result, bad, progress) {
     if (!chunk) return () => -1;
     const cursor = new PayloadCursor(read, chunk, fileSize);
     const declared = await cursor.int32();
@@ -264,6 +266,7 @@ async function readFaces(read, fileSize, chunk, result, bad) {
     const positions = new Float32Array(slots * 9);
     const faceNumbers = new Uint32Array(slots);
     const slotOf = new Int32Array(slots).fill(-1); // by face number / stride
+    const materials = new Uint8Array(slots).fill(NO_MATERIAL);
     let drawn = 0;
     const held = result.verticesHeld;
     const vertices = result.vertices;
@@ -296,11 +299,12 @@ async function readFaces(read, fileSize, chunk, result, bad) {
             drawn++;
         }
         cursor.skip(n * FACE_BYTES);
+        result.drawn = drawn;
+        result.positions = positions.subarray(0, drawn * 9);
+        result.faceNumbers = faceNumbers.subarray(0, drawn);
+        result.materials = materials.subarray(0, drawn);
+        if (f < faces) progress(result);
     }
-    result.drawn = drawn;
-    result.positions = positions.subarray(0, drawn * 9);
-    result.faceNumbers = faceNumbers.subarray(0, drawn);
-    result.materials = new Uint8Array(drawn).fill(NO_MATERIAL);
     return (face) => (face >= 0 && face < faces && face % stride === 0 ? slotOf[face / stride] : -1);
 }
 

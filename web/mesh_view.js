@@ -194,10 +194,14 @@ class MeshView {
     }
 
     // The triangles to draw: `positions` nine floats a face, `materials` one
-    // byte a face (255 none), `bbox` the box's corners or null.
-    show(positions, materials, bbox) {
+    // byte a face (255 none), `bbox` the box's corners or null. `more` says
+    // further faces are coming: the view is framed on what there is, and
+    // framed again once they have come unless it has been moved meanwhile.
+    show(positions, materials, bbox, more = false) {
         const gl = this.gl;
         if (!gl) return;
+        const first = !this.partial;
+        this.partial = more;
         for (const buffer of this.buffers) gl.deleteBuffer(buffer);
         this.buffers = [];
         const faces = materials.length;
@@ -225,9 +229,11 @@ class MeshView {
         this.boxCount = boxShown ? 24 : 0;
         gl.bindVertexArray(null);
         this.buffers.push(positionBuffer, materialBuffer, boxBuffer);
-        this.bounds(positions, boxShown ? bbox : null);
-        this.chosen = -1;
-        this.reset();
+        if (first || !this.changed) {
+            this.bounds(positions, boxShown ? bbox : null);
+            this.reset();
+        } else this.redraw();
+        if (first) this.chosen = -1;
     }
 
     // What is framed: the faces drawn, or the box where none is.
@@ -258,6 +264,7 @@ class MeshView {
     // The starting view: turned a little to show three sides, the whole
     // mesh framed.
     reset() {
+        this.changed = false;
         this.yaw = START_YAW;
         this.pitch = START_PITCH;
         this.frame();
@@ -271,18 +278,21 @@ class MeshView {
     }
 
     orbit(yaw, pitch) {
+        this.changed = true;
         this.yaw += yaw;
         this.pitch = Math.max(-1.55, Math.min(1.55, this.pitch + pitch));
         this.redraw();
     }
 
     zoom(factor) {
+        this.changed = true;
         this.distance = Math.max(this.radius * 1e-3, Math.min(this.radius * 1e3, this.distance * factor));
         this.redraw();
     }
 
     // Moves the target by pixels across the view.
     pan(dx, dy) {
+        this.changed = true;
         const perPixel = (2 * this.distance * Math.tan(FIELD_OF_VIEW / 2)) / Math.max(1, this.canvas.clientHeight);
         const view = this.viewMatrix();
         const right = [view[0], view[4], view[8]];

@@ -41,7 +41,10 @@ function chunkAt(bytes, id, size) {
 
 // Waits for the picture of the run just ended; returns what the pane says.
 async function pictured(page) {
-    await page.waitForFunction(() => document.getElementById("mesh-canvas").dataset.drawnMs !== undefined, { timeout: 120000, polling: 50 });
+    await page.waitForFunction(() => {
+        const { dataset } = document.getElementById("mesh-canvas");
+        return dataset.drawnMs !== undefined && dataset.mesh !== undefined;
+    }, { timeout: 120000, polling: 50 });
     return page.evaluate(() => ({
         summary: document.getElementById("mesh-summary").textContent,
         title: document.getElementById("mesh-title").textContent,

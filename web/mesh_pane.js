@@ -7,7 +7,6 @@
 // leaves out, and where the first of each kind is.
 
 const MESHES_LISTED = 1000;
-const RECORDS_PER_ASK = 4096;
 
 const numberWords = (n) => n.toLocaleString("en-US");
 const plural = (n, one, many) => `${numberWords(n)} ${n === 1 ? one : many}`;
@@ -16,8 +15,9 @@ const hexOffset = (offset) => `0x${offset.toString(16).toUpperCase()}`;
 // The words for what a mesh's picture leaves out, one item a kind, each with
 // the offset of the first.
 function leftOutWords(read) {
-    const { cutShort, pastList, notFinite, outsideBox, facesCutShort } = read.leftOut;
+    const { cutShort, pastList, pastHeld, notFinite, outsideBox, facesCutShort } = read.leftOut;
     const words = [];
+    if (pastHeld.count) words.push([`${plural(pastHeld.count, "corner points", "corners point")} past the first ${numberWords(read.verticesHeld)} vertices, all the page holds`, pastHeld.first]);
     if (pastList.count) words.push([`${plural(pastList.count, "corner points", "corners point")} past the vertex list`, pastList.first]);
     if (cutShort.count) words.push([`the vertex list is cut short: ${plural(cutShort.count, "vertex", "vertices")} missing`, cutShort.first]);
     if (notFinite.count) words.push([`${plural(notFinite.count, "vertex is", "vertices are")} not a finite number`, notFinite.first]);
@@ -37,12 +37,14 @@ function meshSummary(read, title) {
 }
 
 class MeshPane {
-    // `ask(from, n)` resolves to the outline's records `from` to `from + n`;
+    // `find(limit)` resolves to the walked meshes among the outline's
+    // records, the first `limit` of them ({ meshes, more, surfaces }, as a
+    // MeshFinder holds them), or null;
     // `showFace({ offset, line, label })` shows a face's record and line;
     // `showOffset(offset)` shows the bytes at an offset.
-    constructor(elements, { ask, showFace, showOffset }) {
+    constructor(elements, { find, showFace, showOffset }) {
         this.e = elements;
-        this.ask = ask;
+        this.find = find;
         this.showFace = showFace;
         this.showOffset = showOffset;
         this.finder = null;
@@ -53,7 +55,6 @@ class MeshPane {
             hovered: (drawn) => this.hovered(drawn),
             clicked: (drawn) => this.faceClicked(drawn),
         });
-        if (!this.view.gl) elements.summary.textContent = "This browser cannot draw here: it gives the page no WebGL2.";
         elements.choice.addEventListener("change", () => this.open(Number(elements.choice.value)));
         elements.reset.addEventListener("click", () => this.view.reset());
         elements.pane.addEventListener("toggle", () => this.view.redraw());
@@ -79,13 +80,8 @@ class MeshPane {
     async found(file) {
         const started = performance.now();
         const opening = ++this.opening;
-        const finder = new MeshFinder(MESHES_LISTED);
-        for (let from = 0; ; from += RECORDS_PER_ASK) {
-            const records = await this.ask(from, RECORDS_PER_ASK);
-            if (opening !== this.opening) return;
-            for (const record of records) finder.add(record);
-            if (records.length < RECORDS_PER_ASK) break;
-        }
+        const finder = await this.find(MESHES_LISTED);
+        if (opening !== this.opening || !finder) return;
         this.file = file;
         this.finder = finder;
         this.e.pane.hidden = finder.meshes.length === 0;
@@ -152,7 +148,8 @@ class MeshPane {
         const title = `mesh ${read.name === null ? `of member ${mesh.number}` : read.name || "(no name)"}`;
         this.e.title.textContent = title.charAt(0).toUpperCase() + title.slice(1);
         this.e.canvas.setAttribute("aria-label", `Picture of ${title}`);
-        this.e.summary.textContent = `${meshSummary(read, title)}.`;
+        this.e.summary.textContent = `${meshSummary(read, title)}.` +
+            (this.view.gl ? "" : " This browser gives the page no WebGL2: the picture cannot be drawn.");
         this.legend();
         this.notes();
         this.e.hover.textContent = "";

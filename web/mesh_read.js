@@ -16,6 +16,7 @@ const MESH_CHUNK = {
     faces: 0x1006, // EMESH_CHUNK_FACES
     sface: 0x1009, // EMESH_CHUNK_SFACE
 };
+const MESH_CHUNK_IDS = new Set(Object.values(MESH_CHUNK));
 const SURFACES_ID = 0x0907; // EOBJ_CHUNK_SURFACES_2
 const VERTEX_BYTES = 12;
 const FACE_BYTES = 24;
@@ -51,7 +52,7 @@ class MeshFinder {
             }
             this.current = { number: record.id, member: place(record), chunks: {}, index: this.meshes.length };
             this.meshes.push(this.current);
-        } else if (this.current && record.parent === this.current.member.index) {
+        } else if (this.current && record.parent === this.current.member.index && MESH_CHUNK_IDS.has(record.id)) {
             for (const [key, id] of Object.entries(MESH_CHUNK))
                 if (record.id === id && !this.current.chunks[key]) this.current.chunks[key] = place(record);
         }
@@ -154,7 +155,7 @@ class PayloadCursor {
 
 function leftOutKinds() {
     const kinds = {};
-    for (const kind of ["cutShort", "pastList", "notFinite", "outsideBox", "facesCutShort"]) kinds[kind] = { count: 0, first: -1 };
+    for (const kind of ["cutShort", "pastList", "pastHeld", "notFinite", "outsideBox", "facesCutShort"]) kinds[kind] = { count: 0, first: -1 };
     return kinds;
 }
 
@@ -171,7 +172,7 @@ async function readMesh(read, fileSize, mesh, surfaces, progress = () => {}) {
     const { chunks } = mesh;
     const result = {
         name: null, bbox: null, vertexCount: 0, vertices: new Float32Array(0), verticesHeld: 0,
-        faceCount: 0, facesRead: 0, stride: 1, drawn: 0, positions: new Float32Array(0),
+        verticesInPayload: 0, faceCount: 0, facesRead: 0, stride: 1, drawn: 0, positions: new Float32Array(0),
         faceNumbers: new Uint32Array(0), materials: new Uint8Array(0), groups: [], surfaceNames: [],
         leftOut: leftOutKinds(), facesLeftOut: 0, faceRecordsAt: -1,
     };
@@ -215,6 +216,7 @@ async function readVertices(read, fileSize, chunk, result) {
     const held = Math.min(declared, fits, MAX_VERTICES);
     if (declared > fits) count(result.leftOut.cutShort, cursor.at + fits * VERTEX_BYTES, declared - fits);
     result.verticesHeld = held;
+    result.verticesInPayload = Math.min(declared, fits);
     const vertices = new Float32Array(held * 3);
     const bad = new Uint8Array(held);
     const bounds = boxBounds(result.bbox);
@@ -279,7 +281,10 @@ async function readFaces(read, fileSize, chunk, result, bad, progress) {
             for (let corner = 0; corner < 3; corner++) {
                 const index = view.getInt32(i * FACE_BYTES + 8 * corner, true);
                 if (index < 0 || index >= held) {
-                    count(result.leftOut.pastList, cursor.at + i * FACE_BYTES + 8 * corner);
+                    // A vertex the payload holds past those the page keeps is
+                    // no fault of the file's.
+                    const kind = index >= held && index < result.verticesInPayload ? "pastHeld" : "pastList";
+                    count(result.leftOut[kind], cursor.at + i * FACE_BYTES + 8 * corner);
                     sound = false;
                 } else if (bad[index]) {
                     sound = false;
@@ -362,4 +367,4 @@ function fileReader(file) {
 }
 
 if (typeof module !== "undefined")
-    module.exports = { MeshFinder, readMesh, fileReader, MESH_CHUNK, SURFACES_ID, MAX_DRAWN_FACES, NO_MATERIAL, FACE_BYTES, VERTEX_BYTES };
+    module.exports = { MeshFinder, readMesh, fileReader, MESH_CHUNK, MESH_CHUNK_IDS, SURFACES_ID, MAX_DRAWN_FACES, NO_MATERIAL, FACE_BYTES, VERTEX_BYTES };

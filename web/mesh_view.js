@@ -160,6 +160,8 @@ class MeshView {
         this.canvas = canvas;
         this.hovered = hovered;
         this.clicked = clicked;
+        this.center = [0, 0, 0];
+        this.radius = 1;
         const gl = canvas.getContext("webgl2", { antialias: false, preserveDrawingBuffer: false });
         this.gl = gl;
         if (!gl) return;
@@ -175,8 +177,6 @@ class MeshView {
         this.chosen = -1;
         this.pending = 0;
         this.pointers = new Map();
-        this.center = [0, 0, 0];
-        this.radius = 1;
         this.reset();
         canvas.addEventListener("pointerdown", (event) => this.pressed(event));
         canvas.addEventListener("pointermove", (event) => this.moved(event));

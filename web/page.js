@@ -63,7 +63,7 @@ const meshPane = new MeshPane({
     pane: $("mesh-pane"), choice: $("mesh-choice"), reset: $("mesh-reset"), title: $("mesh-title"), canvas: $("mesh-canvas"),
     summary: $("mesh-summary"), legend: $("mesh-legend"), notes: $("mesh-notes"), hover: $("mesh-hover"), more: $("mesh-more"),
 }, {
-    ask: (from, n) => askStore({ type: "outline", from, n }).then((records) => records || []),
+    find: (limit) => askStore({ type: "meshes", limit }),
     showFace: ({ offset, line, label }) => {
         view.showLine(line);
         if (file && !$("bytes").hidden) {

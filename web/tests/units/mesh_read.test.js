@@ -153,6 +153,7 @@ test("what the damaged cube cannot draw is counted with the first offset of each
     const kinds = {
         cutShort: { count: 2, first: vertsAt + 8 * 12 },
         pastList: { count: 1, first: facesAt + 8 },
+        pastHeld: { count: 0, first: -1 },
         notFinite: { count: 1, first: vertsAt + 7 * 12 },
         outsideBox: { count: 1, first: vertsAt + 5 * 12 },
         facesCutShort: { count: 0, first: -1 },
@@ -219,4 +220,24 @@ test("the finder takes walked members only, and the first surface list", () => {
     const limited = new MeshFinder(1);
     for (const record of records(bytes)) limited.add(record);
     assert.deepEqual([limited.meshes.length, limited.more], [1, 1]);
+});
+
+test("the store's records give the finder the same meshes whole or through the mesh chunks alone", () => {
+    const { OutlineStore, MemoryRecords } = require("../../outline_store.js");
+    const { MESH_CHUNK_IDS } = require("../../mesh_read.js");
+    // Past the records the store gathers before it writes them (1,024).
+    const { object, meshList, member, name, chunk } = fixture;
+    const many = object(meshList(...Array.from({ length: 1500 }, (_, i) => member(i, chunk(0x1010, [1]), name(`m${i}`)))));
+    for (const [label, bytes] of [...files(), ["1,500 meshes", many]]) {
+        const store = new OutlineStore(new MemoryRecords());
+        for (const r of records(bytes)) store.add(r.line, r.offset, r.id, r.size, r.depth, r.skipped);
+        store.finish();
+        const whole = new MeshFinder();
+        for (const record of store.records(0, store.count)) whole.add(record);
+        const filtered = new MeshFinder();
+        store.each((depth, id) => depth < 2 || MESH_CHUNK_IDS.has(id), (record) => filtered.add(record));
+        assert.deepEqual(filtered.meshes, whole.meshes, label);
+        assert.deepEqual(filtered.surfaces, whole.surfaces, label);
+        assert.ok(whole.meshes.length > 0 || label.includes("declined"), label);
+    }
 });

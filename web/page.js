@@ -7,7 +7,8 @@
 // exit status at the end; it searches, goes to a line, steps through the
 // problems, copies and saves, all by asking the store. Beside the text, the
 // outline of its header lines; under it, the file's bytes at a header's, a
-// problem's or a typed offset, with the values at the selected byte.
+// problem's or a typed offset, with the values at the selected byte; once an
+// object file's run ends, a picture of each of its meshes (mesh_pane.js).
 
 const $ = (id) => document.getElementById(id);
 const fileInput = $("file");

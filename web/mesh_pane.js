@@ -70,6 +70,7 @@ class MeshPane {
         this.read = null;
         this.shown = -1;
         this.e.pane.hidden = true;
+        this.view.show(new Float32Array(0), new Uint8Array(0), null); // the buffers of the run before go
         delete this.e.canvas.dataset.mesh;
         delete this.e.canvas.dataset.drawnMs;
         this.started = undefined;

@@ -37,11 +37,19 @@ function parseOffset(text) {
 
 // Which part of the marked chunk `position` is: "header", "payload" or null.
 // A mark is { offset, size, label }: the header's 8 bytes at `offset` and the
-// `size` bytes after them.
+// `size` bytes after them; a mark of a record inside a payload, such as a
+// face, says `header: 0`.
 function markedPart(mark, position) {
     if (!mark || position < mark.offset) return null;
-    if (position < mark.offset + 8) return "header";
-    return position < mark.offset + 8 + mark.size ? "payload" : null;
+    const header = mark.header === undefined ? 8 : mark.header;
+    if (position < mark.offset + header) return "header";
+    return position < mark.offset + header + mark.size ? "payload" : null;
+}
+
+// What a marked byte is part of: "the header of chunk …", or the record
+// itself where the mark is a record's.
+function partWords(mark, part) {
+    return mark.header === 0 ? mark.label : `the ${part} of ${mark.label}`;
 }
 
 // Where the selection goes for a key, in a file of `size` bytes; null for a
@@ -68,9 +76,11 @@ function movedSelection(selected, key, ctrl, size) {
 
 class BytesPane {
     // `grid` receives the rows, `values` the values under the cursor, and
-    // `where` a line saying what is shown.
-    constructor({ grid, values, where }) {
+    // `where` a line saying what is shown; `chosen(offset)`, if given, hears
+    // of each byte selected.
+    constructor({ grid, values, where, chosen }) {
         this.grid = grid;
+        this.chosen = chosen || (() => {});
         this.values = values;
         this.where = where;
         this.file = null;
@@ -143,6 +153,7 @@ class BytesPane {
             return this.read();
         }
         this.selected = position;
+        this.chosen(position);
         const row = Math.floor(position / BYTES_PER_ROW);
         if (fromTop || row < this.topRow) this.topRow = Math.min(row, this.lastTopRow());
         else if (row >= this.topRow + ROWS_SHOWN) this.topRow = row - ROWS_SHOWN + 1;
@@ -195,7 +206,7 @@ class BytesPane {
                 for (const cell of [shown.hex[i], shown.characters[i]]) {
                     const part = inFile ? markedPart(this.mark, at) : null;
                     cell.className = `${cell === shown.hex[i] ? "hex" : ""}${part ? ` ${part}` : ""}${at === this.selected && inFile ? " selected" : ""}`.trim();
-                    if (part) cell.title = `byte 0x${hexOf(at, 8)}: ${part === "header" ? "header" : "payload"} of ${this.mark.label}`;
+                    if (part) cell.title = `byte 0x${hexOf(at, 8)}: ${partWords(this.mark, part).replace(/^the /, "")}`;
                     else cell.removeAttribute("title");
                     if (inFile) cell.dataset.at = String(at);
                     else delete cell.dataset.at;
@@ -226,7 +237,7 @@ class BytesPane {
         }
         const part = markedPart(this.mark, this.selected);
         this.where.textContent = `${this.note}Byte 0x${hexOf(this.selected, 8)} (${this.selected}) of ${size}` +
-            (part ? `, in the ${part} of ${this.mark.label}` : "") + ".";
+            (part ? `, in ${partWords(this.mark, part)}` : "") + ".";
         const from = this.selected - this.loaded.start;
         const bytes = this.loaded.bytes.subarray(from, from + BYTES_AFTER_SCREEN);
         const list = document.createDocumentFragment();

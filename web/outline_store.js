@@ -144,6 +144,24 @@ class OutlineStore {
         return found;
     }
 
+    // Each record for which `wanted(depth, id)` holds, given to `visit`, in
+    // order: the records are read a block at a time and only those wanted
+    // are decoded, so that a walk of a million of them makes no million
+    // objects.
+    each(wanted, visit) {
+        this.writePending();
+        const view = new DataView(new ArrayBuffer(PENDING_RECORDS * RECORD_BYTES));
+        for (let first = 0; first < this.count; first += PENDING_RECORDS) {
+            const n = Math.min(PENDING_RECORDS, this.count - first);
+            this.file.read(new DataView(view.buffer, 0, n * RECORD_BYTES), { at: first * RECORD_BYTES });
+            for (let i = 0; i < n; i++) {
+                const at = i * RECORD_BYTES;
+                if (wanted(view.getUint8(at + FIELD.depth), view.getUint32(at + FIELD.id, true)))
+                    visit(this.decode(view, at, first + i));
+            }
+        }
+    }
+
     record(index) {
         this.file.read(this.one, { at: index * RECORD_BYTES });
         return this.decode(this.one, 0, index);

@@ -7,7 +7,8 @@
 // exit status at the end; it searches, goes to a line, steps through the
 // problems, copies and saves, all by asking the store. Beside the text, the
 // outline of its header lines; under it, the file's bytes at a header's, a
-// problem's or a typed offset, with the values at the selected byte.
+// problem's or a typed offset, with the values at the selected byte; once an
+// object file's run ends, a picture of each of its meshes (mesh_pane.js).
 
 const $ = (id) => document.getElementById(id);
 const fileInput = $("file");
@@ -51,9 +52,27 @@ const outline = new OutlineView($("outline"), {
     choose: (record) => {
         view.showLine(record.line);
         showBytes(record.offset, record);
+        meshPane.openFor(record);
     },
 });
-const bytesPane = new BytesPane({ grid: $("bytes-grid"), values: $("cursor-values"), where: $("bytes-where") });
+const bytesPane = new BytesPane({
+    grid: $("bytes-grid"), values: $("cursor-values"), where: $("bytes-where"),
+    chosen: (offset) => meshPane.byteChosen(offset),
+});
+const meshPane = new MeshPane({
+    pane: $("mesh-pane"), choice: $("mesh-choice"), reset: $("mesh-reset"), title: $("mesh-title"), canvas: $("mesh-canvas"),
+    summary: $("mesh-summary"), legend: $("mesh-legend"), notes: $("mesh-notes"), hover: $("mesh-hover"), more: $("mesh-more"),
+}, {
+    find: (limit) => askStore({ type: "meshes", limit }),
+    showFace: ({ offset, line, label }) => {
+        view.showLine(line);
+        if (file && !$("bytes").hidden) {
+            offsetInput.value = `0x${hex(offset)}`;
+            bytesPane.open(file, offset, { offset, size: 24, header: 0, label });
+        }
+    },
+    showOffset: (offset) => showPlace(offset),
+});
 const offsetInput = $("offset");
 let questions = 0;
 const asked = new Map(); // question number -> its promise's resolve
@@ -124,6 +143,7 @@ async function start(chosen, extra = "") {
     worker.postMessage({ program, file: canRead ? chosen : null, folder: !canRead, port: channel.port1 }, [channel.port1]);
     view.reset();
     outline.reset();
+    meshPane.clear();
     for (const resolve of asked.values()) resolve(null);
     asked.clear();
     $("bytes").hidden = !canRead;
@@ -246,6 +266,7 @@ function done(current) {
         `${counted(current.lines, "line")}, ${current.problems} naming a problem, ` +
         `${sizeWords(current.bytes)} of text in ${seconds} s. ${chosenWords(current)}`);
     status.dataset.exit = String(current.exit);
+    if (current.program === "object_dump") meshPane.found(current.file);
 }
 
 // Why this program ran, and how to run the other.
@@ -430,6 +451,7 @@ async function showPlace(offset) {
 // outline.
 let markedLine = -1;
 async function markTextLine() {
+    if (view.current >= 0) meshPane.lineChosen(view.current);
     const line = view.current >= 0 ? view.current : view.top;
     if (line === markedLine || !run) return;
     markedLine = line;

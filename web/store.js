@@ -31,9 +31,9 @@
 // when they fill), and read from the file when asked for.
 //
 // From the page: open, lines, problems, near, search, copy, save, discard,
-// outline, outlineAt, holding (see onmessage). From the run's worker: wrote {
+// outline, outlineAt, holding, meshes (see onmessage). From the run's worker: wrote {
 // size, marks } or text { bytes, marks }, then end { status }.
-importScripts("outline_store.js", "text_search.js");
+importScripts("outline_store.js", "text_search.js", "mesh_read.js");
 
 const LINE_LIMIT = 4096; // bytes of one line shown; Save text has them all
 const INDEX_SLOTS = 1 << 16;
@@ -719,6 +719,13 @@ async function answer(message) {
     case "holding": {
         const index = outline.holding(message.offset);
         postMessage({ type: "answer", request: message.request, result: index >= 0 ? outlineRecords(index, 1)[0] : null });
+        break;
+    }
+    case "meshes": {
+        // The walked meshes and the chunks that draw them (mesh_read.js).
+        const finder = new MeshFinder(message.limit);
+        if (outline) outline.each((depth, id) => depth < 2 || MESH_CHUNK_IDS.has(id), (record) => finder.add(record));
+        postMessage({ type: "answer", request: message.request, result: { meshes: finder.meshes, more: finder.more, surfaces: finder.surfaces } });
         break;
     }
     case "discard":

@@ -38,8 +38,9 @@ export function serve(site) {
     return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
-// The browser as the tests run it, its window `height` pixels high.
-export function launch(profile, height = 760) {
+// The browser as the tests run it, its window `height` pixels high, with
+// `more` switches of its own.
+export function launch(profile, height = 760, more = []) {
     return puppeteer.launch({
         executablePath: chromium,
         userDataDir: profile,
@@ -53,6 +54,7 @@ export function launch(profile, height = 760) {
             "--disable-component-update",
             "--disable-sync",
             "--disable-dev-shm-usage",
+            ...more,
         ],
         defaultViewport: { width: 1100, height },
     });

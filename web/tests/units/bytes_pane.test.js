@@ -21,6 +21,9 @@ test("a chunk marks its 8 header bytes and its payload, nothing either side", ()
     assert.deepEqual(parts, [null, null, ...Array(8).fill("header"), ...Array(4).fill("payload"), null, null]);
     assert.equal(markedPart({ offset: 0, size: 0 }, 8), null);
     assert.equal(markedPart(null, 0), null);
+    // A record inside a payload (a face's 24 bytes) has no header of its own.
+    const face = { offset: 100, size: 24, header: 0, label: "face 3" };
+    assert.deepEqual([99, 100, 123, 124].map((at) => markedPart(face, at)), [null, "payload", "payload", null]);
 });
 
 test("keys move the selection within the file", () => {

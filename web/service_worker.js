@@ -7,6 +7,7 @@ const CACHE = "chunk-dumpers";
 const FILES = [
     "./", "index.html", "page.css", "page.js", "text_view.js", "worker.js", "store.js",
     "outline.js", "outline_store.js", "bytes_pane.js", "cursor_values.js",
+    "compare_align.js", "compare_worker.js", "compare_view.js",
     "object_dump.js", "object_dump.wasm", "model_dump.js", "model_dump.wasm", "manifest.json", "icon.svg",
 ];
 

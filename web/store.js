@@ -31,7 +31,7 @@
 // when they fill), and read from the file when asked for.
 //
 // From the page: open, lines, problems, near, search, copy, save, discard,
-// outline, outlineAt, holding (see onmessage). From the run's worker: wrote {
+// outline, outlineAt, holding, textLines (see onmessage). From the run's worker: wrote {
 // size, marks } or text { bytes, marks }, then end { status }.
 importScripts("outline_store.js");
 
@@ -691,6 +691,9 @@ async function answer(message) {
         }
         break;
     }
+    case "textLines":
+        postMessage({ type: "answer", request: message.request, result: { lines: readLines(message.first, message.count), total: lineCount() } });
+        break;
     case "outline":
         postMessage({ type: "answer", request: message.request, result: outlineRecords(message.from, message.n) });
         break;

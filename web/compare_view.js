@@ -36,6 +36,10 @@ function plural(count, one, many = `${one}s`) {
     return `${count.toLocaleString("en-US")} ${count === 1 ? one : many}`;
 }
 
+function sizeWords(bytes) {
+    return bytes < 1048576 ? plural(bytes, "byte") : mebibytes(bytes);
+}
+
 function hexId(id) {
     return `0x${id.toString(16).toUpperCase().padStart(4, "0")}`;
 }
@@ -339,6 +343,7 @@ async function bothEnded(current) {
     if (comparison !== current) return;
     const worker = new Worker("compare_worker.js");
     current.compareWorker = worker;
+    current.comparing = performance.now();
     current.ask = asker(worker, current.pendingC);
     const dumps = `${current.programB} ${current.second.name}: exit status ${current.exitB}, ${plural(current.linesB, "line")}.`;
     worker.onmessage = (event) => {
@@ -350,12 +355,17 @@ async function bothEnded(current) {
             compareSection.dataset.state = "comparing";
             compareTree.reset(message.rows);
         } else if (message.type === "progress") {
-            compareStatus.textContent = `Compared ${mebibytes(message.done)} of ${mebibytes(message.total)} of paired payloads. ${dumps}`;
+            const seconds = ((performance.now() - current.comparing) / 1000).toFixed(1);
+            compareStatus.textContent = message.done < message.total
+                ? `Compared ${sizeWords(message.done)} of ${sizeWords(message.total)} of paired payloads… ${dumps}`
+                : `Compared ${sizeWords(message.total)} of paired payloads in ${seconds} s. ${dumps}`;
             const now = performance.now();
             if (!current.drawn || now - current.drawn > 500) {
                 current.drawn = now;
                 compareTree.draw();
             }
+        } else if (message.type === "failed") {
+            failComparison(current, `The comparison could not read the files: ${message.message}`);
         } else if (message.type === "compared") {
             current.summary = message.summary;
             compareSummary.textContent = summaryWords(message.summary);
@@ -446,27 +456,30 @@ function fillBytes(table, record, bytes, other, from) {
         heading.scope = "row";
         heading.textContent = (record.offset + 8 + from + at).toString(16).toUpperCase().padStart(8, "0");
         row.appendChild(heading);
-        let text = "";
+        const characters = document.createElement("td");
+        characters.className = "characters";
         for (let i = 0; i < 16; i++) {
             const cell = row.insertCell();
             const k = at + i;
             if (k >= bytes.length) continue;
             const hex = bytes[k].toString(16).toUpperCase().padStart(2, "0");
             const differs = other !== null && (k >= other.length || other[k] !== bytes[k]);
+            const character = byteCharacter(bytes[k]);
             if (differs) {
                 const mark = document.createElement("mark");
                 mark.textContent = hex;
                 cell.appendChild(mark);
                 cell.dataset.differs = "";
+                const markedCharacter = document.createElement("mark");
+                markedCharacter.textContent = character;
+                characters.appendChild(markedCharacter);
             } else {
                 cell.textContent = hex;
+                characters.append(character);
             }
             cell.dataset.at = String(from + k);
-            text += byteCharacter(bytes[k]);
         }
-        const characters = row.insertCell();
-        characters.className = "characters";
-        characters.textContent = text;
+        row.appendChild(characters);
     }
 }
 

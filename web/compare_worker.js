@@ -3,51 +3,68 @@
 // page sends both files and the outline's records of both dumps
 // ({ type: "compare", a, b, fileA, fileB }); this worker lines the trees up
 // (compare_align.js) and then compares the payloads of the paired chunks,
-// streamed through one window of each file, so that two files of many GB
-// cost it two windows: each range is taken at once where the windows agree,
-// and byte by byte only where they do not. It tells the page how far it is,
+// streamed through a window of each file, so that two files of many GB
+// cost it two windows and the two after them: four bytes are taken at once
+// where they agree, and byte by byte only where they do not. It tells the page how far it is,
 // and answers the page's questions: the rows to show, the next or previous
 // difference, and the summary.
 importScripts("compare_align.js");
 
 const MARK = { same: 0, changed: 1, onlyA: 2, onlyB: 3, inside: 4, pending: 5 };
-const WINDOW = 4 << 20; // bytes of each file read at a time
+// Bytes of each file read at a time. A read of a picked file costs a round
+// trip whatever its size, and two at once go nearly twice as fast as one:
+// both files are read at once, and each one's next window while the last is
+// compared.
+const WINDOW = 8 << 20;
 const STEP_MS = 50; // work between looks at the page's questions
 const TRUNCATED_A = 1; // the first file ends inside this payload
 const TRUNCATED_B = 2;
 
-// A file read forward through one window. A window given up is handed,
-// transferred, to a port whose other end is closed, which frees it at once
-// rather than when the collector comes by.
+// A file read forward through one window, the next one on its way. A
+// window given up is handed, transferred, to a port whose other end is
+// closed, which frees it at once rather than when the collector comes by.
 const drain = new MessageChannel();
 drain.port2.close();
 
+// Windows start at multiples of WINDOW, so that a file read forward reads
+// each byte once and the window on its way is always the next one.
 class FileWindow {
     constructor(file) {
         this.file = file;
-        this.start = 0;
+        this.start = -1;
         this.bytes = new Uint8Array(0);
-        this.reader = new FileReaderSync();
+        this.next = null; // { start, reading }: the window after this one
     }
 
-    // `n` (at most WINDOW) bytes from `at`, fewer at the file's end.
-    read(at, n) {
-        if (at < this.start || at + n > this.start + this.bytes.length) {
-            const end = Math.min(this.file.size, at + Math.max(n, WINDOW));
+    fetch(start) {
+        if (start >= this.file.size) return null;
+        return { start, reading: this.file.slice(start, Math.min(this.file.size, start + WINDOW)).arrayBuffer() };
+    }
+
+    // The bytes from `at` to the end of the window that holds it.
+    async from(at) {
+        const start = at - (at % WINDOW);
+        if (start !== this.start) {
+            let coming = this.next;
+            if (!coming || coming.start !== start) {
+                if (coming) coming.reading.then((buffer) => drain.port1.postMessage(null, [buffer]), () => {});
+                coming = this.fetch(start);
+            }
+            if (!coming) return new Uint8Array(0);
+            const bytes = new Uint8Array(await coming.reading);
             const old = this.bytes.buffer;
-            this.bytes = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(at, end)));
-            this.start = at;
+            this.start = start;
+            this.bytes = bytes;
             if (old.byteLength > 0) drain.port1.postMessage(null, [old]);
+            this.next = this.fetch(start + WINDOW);
         }
-        const from = at - this.start;
-        return this.bytes.subarray(from, Math.min(this.bytes.length, from + n));
+        return this.bytes.subarray(at - start);
     }
 }
 
 let sides = null; // { a, b }: records and files
 let rows = null;
 let jobs = []; // rows whose payloads are compared, in order
-let job = null; // the one under way: { row, at, length, ... }
 let bytesTotal = 0;
 let bytesDone = 0;
 let differences = null; // the rows a step goes to, once all are compared
@@ -113,29 +130,28 @@ function markInside(r) {
     }
 }
 
-// Compares for up to STEP_MS, then lets the page's questions in.
-function compareSome() {
-    const until = performance.now() + STEP_MS;
-    while (performance.now() < until) {
-        if (!job) {
-            if (jobs.length === 0) return finish();
-            job = jobs.shift();
-        }
-        const n = Math.min(WINDOW, job.length - job.at);
-        if (n > 0) {
-            const x = windowA.read(job.startA + job.at, n);
-            const y = windowB.read(job.startB + job.at, n);
-            compareBytes(job, x, y);
-            job.at += n;
+// Compares the jobs in order, both files read at once, and lets the page's
+// questions in at least every STEP_MS.
+async function compareAll() {
+    let pause = performance.now() + STEP_MS;
+    for (const current of jobs) {
+        while (current.at < current.length) {
+            const [x, y] = await Promise.all([windowA.from(current.startA + current.at), windowB.from(current.startB + current.at)]);
+            const n = Math.min(current.length - current.at, x.length, y.length);
+            if (n <= 0) break; // a file that has shrunk since it was picked
+            compareBytes(current, x.subarray(0, n), y.subarray(0, n));
+            current.at += n;
             bytesDone += n;
+            if (performance.now() > pause) {
+                postMessage({ type: "progress", done: bytesDone, total: bytesTotal });
+                await new Promise((resolve) => setTimeout(resolve, 0));
+                pause = performance.now() + STEP_MS;
+            }
         }
-        if (job.at >= job.length) {
-            settle(job);
-            job = null;
-        }
+        settle(current);
     }
-    postMessage({ type: "progress", done: bytesDone, total: bytesTotal });
-    setTimeout(compareSome, 0);
+    jobs = [];
+    finish();
 }
 
 let windowA = null;
@@ -289,7 +305,7 @@ onmessage = (event) => {
         windowB = new FileWindow(message.fileB);
         lineUp(sides.a, sides.b);
         postMessage({ type: "aligned", rows: rows.count, total: bytesTotal });
-        setTimeout(compareSome, 0);
+        compareAll().catch((error) => postMessage({ type: "failed", message: `${error.name}: ${error.message}` }));
     } else if (message.type === "rows") {
         const result = [];
         for (let r = Math.max(0, message.from); r < Math.min(rows ? rows.count : 0, message.from + message.n); r++) result.push(rowInfo(r));

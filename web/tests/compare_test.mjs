@@ -371,6 +371,8 @@ if (big) {
         const state = await compare(page, big, copy);
         const seconds = (Date.now() - started) / 1000;
         const summary = await page.$eval("#compare-summary", (element) => element.textContent);
+        const said = await page.$eval("#compare-status", (element) => element.textContent);
+        const dumped = await page.$eval("#status", (element) => element.textContent);
         const rows = state === "done" ? await comparedRows(page) : [];
         const changed = rows.filter((row) => row.mark === 1);
         if (state !== "done" || changed.length !== 1 || changed[0].a.offset + 8 + changed[0].first !== changedAt || changed[0].differ !== 1)
@@ -382,6 +384,7 @@ if (big) {
         if (memory > MEMORY_LIMIT_MIB) problems.push(`the renderer's peak memory is ${memory} MiB`);
         if (browserMemory > MEMORY_LIMIT_MIB) problems.push(`the browser's peak memory is ${browserMemory} MiB`);
         report(`two files of 2 GiB, one byte apart: ${seconds.toFixed(1)} s, peak memory renderer ${memory} MiB, browser ${browserMemory} MiB`, problems);
+        console.log(`  ${dumped}\n  ${said}`);
     } finally {
         await browser.close();
         fs.rmSync(profile, { recursive: true, force: true });

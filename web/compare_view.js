@@ -15,6 +15,7 @@ const COMPARE_ROW_HEIGHT = 18; // as page.css sets it
 const RECORDS_AT_ONCE = 16384; // records asked of a store at a time
 const SIDE_BYTES_ROWS = 16; // rows of 16 bytes in each bytes pane
 const SIDE_LINES = 20; // lines of each dump shown beside the other's
+const DIFFERING_LINES_AT_ONCE = 8192; // lines of each dump compared at a time
 const MARK_WORDS = ["same", "changed", "only in the first file", "only in the second file", "holds differences", "being compared"];
 const MARK_CLASSES = ["same", "changed", "only-first", "only-second", "inside", "pending"];
 const COMPARE_MARK = { same: 0, changed: 1, onlyA: 2, onlyB: 3, inside: 4, pending: 5 };
@@ -527,7 +528,8 @@ async function drawLines() {
     $c("compare-lines-where").textContent = `Lines ${linesFrom + 1}–${Math.min(most, linesFrom + SIDE_LINES)} of the node's ${plural(most, "line")}.`;
     $c("compare-lines-earlier").disabled = linesFrom === 0;
     $c("compare-lines-later").disabled = linesFrom + SIDE_LINES >= most;
-    shown.linesSpan = most;
+    $c("compare-lines-first").disabled = !(info.a && info.b);
+    shown.spans = [spanA, spanB];
 }
 
 // Both bytes panes scroll together: a key or the wheel over either moves both.
@@ -559,6 +561,41 @@ function pageLines(step) {
     drawLines();
 }
 
+// The first of the node's lines that differs between the dumps, from the
+// lines shown on, looked for a batch of lines of each dump at a time.
+async function findDifferingLine() {
+    const shown = sides;
+    if (!shown || !shown.spans || !shown.info.a || !shown.info.b) return;
+    const { info, current } = shown;
+    const [spanA, spanB] = shown.spans;
+    const where = $c("compare-lines-where");
+    for (let from = shown.linesFrom; ; from += DIFFERING_LINES_AT_ONCE) {
+        if (from >= Math.min(spanA, spanB)) {
+            if (spanA === spanB) {
+                where.textContent = "No line of the node differs from there on.";
+                return;
+            }
+            shown.linesFrom = Math.max(0, Math.min(spanA, spanB) - 1);
+            break;
+        }
+        where.textContent = `Looking for the first line that differs: line ${(from + 1).toLocaleString("en-US")} of ${plural(Math.max(spanA, spanB), "line")}…`;
+        const count = Math.min(DIFFERING_LINES_AT_ONCE, Math.min(spanA, spanB) - from);
+        const [x, y] = await Promise.all([
+            askStore({ type: "textLines", first: info.a.line + from, count }),
+            current.askB({ type: "textLines", first: info.b.line + from, count }),
+        ]);
+        if (sides !== shown || !x || !y) return;
+        const k = x.lines.findIndex((line, i) => line !== y.lines[i]);
+        if (k >= 0) {
+            shown.linesFrom = from + k;
+            break;
+        }
+    }
+    await drawLines();
+    $c("compare-lines").dataset.first = String(shown.linesFrom);
+}
+
+$c("compare-lines-first").addEventListener("click", () => findDifferingLine());
 $c("compare-lines-earlier").addEventListener("click", () => pageLines(-1));
 $c("compare-lines-later").addEventListener("click", () => pageLines(1));
 $c("difference-next").addEventListener("click", () => stepDifference(1));

@@ -8,8 +8,9 @@
 //   tree's names and the summary's words, next and previous difference
 //   round the ends, and at a difference the bytes of both files side by
 //   side, the differing ones (and only they) marked;
-// - axe-core on a comparison, light and dark, and no request beyond the
-//   page's own server;
+// - "Compare with…" after one file, axe-core on a comparison, light and
+//   dark, the tree by the keyboard, and no request beyond the page's own
+//   server;
 // - two files of 2 GiB, one byte apart: the difference found, and the peak
 //   memory of the renderer and of the browser's process.
 //   node compare_test.mjs SITE NATIVE OUT SAMPLE DAMAGED BIG
@@ -19,7 +20,7 @@ import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
 import { spawnSync } from "node:child_process";
-import { launch, peakMemoryMiB, renderers, serve } from "./browser.mjs";
+import { launch, peakMemoryMiB, renderers, runEnded, serve } from "./browser.mjs";
 
 const [site, native, out, sample, damaged, big] = process.argv.slice(2);
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
@@ -204,6 +205,7 @@ async function check(page, name, first, second, expected) {
         if (back.row !== previousOf.row) problems.push(`previous difference went to row ${back.row}, not row ${previousOf.row}`);
         for (const got of order) if (expected.atDifference) expected.atDifference(got, rows[got.row], problems);
     }
+    if (expected.after) await expected.after(problems);
     if (problems.length === 0 && expected.screenshot) {
         const clip = await page.$eval("#compare", (section) => {
             const box = section.getBoundingClientRect();
@@ -295,12 +297,14 @@ try {
         },
     }));
 
-    // One entry's first uv value of a table of 10 M, one byte of it.
+    // One entry's unk0 value of a table of 10 M, one byte of it.
+    const entries = 10000000;
+    const entry = 2345678;
     const table = path.join(out, "table10m.object");
-    spawnSync(path.join(native, "make_bench_files"), ["--vmap", table, "10000000"]);
+    spawnSync(path.join(native, "make_bench_files"), ["--vmap", table, String(entries)]);
     const tableChanged = path.join(out, "table10m-changed.object");
     fs.copyFileSync(table, tableChanged);
-    const entryAt = 8 + 4 + 15 + 8 * 7654321 + 1;
+    const entryAt = 8 + 4 + 15 + 8 * entries + 4 * entry;
     const fd = fs.openSync(tableChanged, "r+");
     const one = Buffer.alloc(1);
     fs.readSync(fd, one, 0, 1, entryAt);
@@ -311,6 +315,16 @@ try {
         rows: [[0, "Chunk", C]],
         summary: "1 chunk changed, 0 added, 0 removed; 1 byte differs in 0x1012.",
         atDifference: markedAt(table, [entryAt]),
+        // The entry's line (after the banner, the header line, the count's
+        // and the table's), found from the node's first line.
+        after: async (problems) => {
+            await page.$eval("#compare-lines", (lines) => delete lines.dataset.first);
+            await page.click("#compare-lines-first");
+            await page.waitForFunction(() => document.getElementById("compare-lines").dataset.first, { timeout: 600000, polling: 100 });
+            const first = await page.$eval("#compare-lines tbody tr", (row) => ({ differs: row.dataset.differs, cells: [...row.cells].map((cell) => cell.textContent) }));
+            if (first.differs !== "true" || first.cells[0] !== String(5 + entry) || !first.cells[1].startsWith(`${entry} uv `) || first.cells[1] === first.cells[3])
+                problems.push(`the first line that differs is shown as ${JSON.stringify(first)}`);
+        },
     }));
     fs.rmSync(table);
     fs.rmSync(tableChanged);
@@ -325,9 +339,19 @@ try {
         },
     }));
 
-    // The comparison's parts to a screen reader, in both schemes.
+    // "Compare with…" after a file picked alone; then the comparison's parts
+    // to a screen reader, in both schemes.
     const axeProblems = [];
-    await compare(page, baseFile, path.join(out, "byte.object"));
+    const run = await page.$eval("#status", (status) => Number(status.dataset.run || 0));
+    await (await page.$("#file")).uploadFile(baseFile);
+    await runEnded(page, run);
+    const compared = await page.$eval("#compare", (section) => Number(section.dataset.comparison || 0));
+    await (await page.$("#compare-file")).uploadFile(path.join(out, "byte.object"));
+    await page.waitForFunction((compared) => Number(document.getElementById("compare").dataset.comparison) > compared &&
+        document.getElementById("compare").dataset.state === "done", { timeout: 60000, polling: 50 }, compared);
+    const withSummary = await page.$eval("#compare-summary", (element) => element.textContent);
+    if (withSummary !== "1 chunk changed, 0 added, 0 removed; 1 byte differs in 0x1010 of member 1.")
+        axeProblems.push(`Compare with… gave ${withSummary}`);
     await step(page, "#difference-next");
     for (const scheme of ["light", "dark"]) {
         await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
@@ -345,7 +369,7 @@ try {
     const foreign = requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith(`blob:${origin}/`));
     if (foreign.length > 0) axeProblems.push(`requests beyond the page's own server: ${foreign.join(" ")}`);
     for (const error of pageErrors) axeProblems.push(`page error: ${error}`);
-    report("axe-core, light and dark; the keyboard; no request elsewhere; no page error", axeProblems);
+    report("Compare with…; axe-core, light and dark; the keyboard; no request elsewhere; no page error", axeProblems);
     await page.close();
 } finally {
     await browser.close();

@@ -247,7 +247,10 @@ async function startSecond(current) {
     };
     worker.onmessage = (event) => {
         const message = event.data;
-        if (message.type === "exit") {
+        if (message.type === "progress") {
+            compareStatus.textContent = `Dumping ${current.first.name} and ${current.second.name}: ` +
+                `${mebibytes(message.read)} of ${mebibytes(current.second.size)} of ${current.second.name} read…`;
+        } else if (message.type === "exit") {
             current.exitB = message.status;
             secondEnded(current);
         } else if (message.type === "failed") {
@@ -291,32 +294,27 @@ function endComparison() {
 }
 
 // The outline's records of one dump, in typed arrays for the comparison's
-// worker.
+// worker, each batch copied in as it comes: a million records held as
+// objects at once would cost the tab some 150 MiB.
+const RECORD_FIELDS = { offset: Float64Array, line: Float64Array, end: Float64Array, id: Uint32Array, size: Uint32Array, depth: Uint8Array, skipped: Uint8Array, name: Uint16Array };
+
 async function recordsOf(ask) {
-    const batches = [];
-    let count = 0;
-    for (;;) {
-        const batch = (await ask({ type: "outline", from: count, n: RECORDS_AT_ONCE })) || [];
-        batches.push(batch);
-        count += batch.length;
-        if (batch.length < RECORDS_AT_ONCE) break;
-    }
-    const side = {
-        count,
-        offset: new Float64Array(count),
-        line: new Float64Array(count),
-        end: new Float64Array(count),
-        id: new Uint32Array(count),
-        size: new Uint32Array(count),
-        depth: new Uint8Array(count),
-        skipped: new Uint8Array(count),
-        name: new Uint16Array(count),
-        names: [""],
-    };
+    const side = { count: 0, names: [""] };
+    let room = RECORDS_AT_ONCE;
+    for (const [field, Type] of Object.entries(RECORD_FIELDS)) side[field] = new Type(room);
     const numbers = new Map([["", 0]]);
-    let i = 0;
-    for (const batch of batches) {
+    for (;;) {
+        const batch = (await ask({ type: "outline", from: side.count, n: RECORDS_AT_ONCE })) || [];
+        if (side.count + batch.length > room) {
+            room *= 2;
+            for (const [field, Type] of Object.entries(RECORD_FIELDS)) {
+                const grown = new Type(room);
+                grown.set(side[field]);
+                side[field] = grown;
+            }
+        }
         for (const record of batch) {
+            const i = side.count++;
             side.offset[i] = record.offset;
             side.line[i] = record.line;
             side.end[i] = record.end;
@@ -329,8 +327,8 @@ async function recordsOf(ask) {
                 side.names.push(record.name);
             }
             side.name[i] = numbers.get(record.name);
-            i++;
         }
+        if (batch.length < RECORDS_AT_ONCE) break;
     }
     return side;
 }
@@ -375,7 +373,7 @@ async function bothEnded(current) {
         }
     };
     worker.onerror = (event) => failComparison(current, `The comparison failed: ${event.message}`);
-    const buffers = (side) => [side.offset, side.line, side.end, side.id, side.size, side.depth, side.skipped, side.name].map((array) => array.buffer);
+    const buffers = (side) => Object.keys(RECORD_FIELDS).map((field) => side[field].buffer);
     worker.postMessage({ type: "compare", a, b, fileA: current.first, fileB: current.second }, [...buffers(a), ...buffers(b)]);
 }
 

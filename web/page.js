@@ -7,7 +7,8 @@
 // exit status at the end; it searches, goes to a line, steps through the
 // problems, copies and saves, all by asking the store. Beside the text, the
 // outline of its header lines; under it, the file's bytes at a header's, a
-// problem's or a typed offset, with the values at the selected byte.
+// problem's or a typed offset, with the values at the selected byte. Two
+// files picked or dropped together are compared (compare_view.js).
 
 const $ = (id) => document.getElementById(id);
 const fileInput = $("file");

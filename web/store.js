@@ -31,8 +31,8 @@
 // when they fill), and read from the file when asked for.
 //
 // From the page: open, lines, problems, near, search, copy, save, discard,
-// outline, outlineAt, holding, textLines (see onmessage). From the run's worker: wrote {
-// size, marks } or text { bytes, marks }, then end { status }.
+// outline, outlineAt, holding, textLines (see onmessage). From the run's
+// worker: wrote { size, marks } or text { bytes, marks }, then end { status }.
 importScripts("outline_store.js");
 
 const LINE_LIMIT = 4096; // bytes of one line shown; Save text has them all

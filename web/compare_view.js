@@ -397,7 +397,8 @@ async function stepDifference(direction) {
     showSides(info);
 }
 
-
+// Shows a node's payload bytes and its lines of both dumps side by side,
+// the bytes from a couple of rows before its first difference.
 function showSides(info) {
     const current = comparison;
     if (!current) return;

@@ -8,7 +8,8 @@
 // problems, copies and saves, all by asking the store. Beside the text, the
 // outline of its header lines; under it, the file's bytes at a header's, a
 // problem's or a typed offset, with the values at the selected byte; once an
-// object file's run ends, a picture of each of its meshes (mesh_pane.js).
+// object file's run ends, a picture of each of its meshes (mesh_pane.js). Two
+// files picked or dropped together are compared (compare_view.js).
 
 const $ = (id) => document.getElementById(id);
 const fileInput = $("file");
@@ -166,6 +167,7 @@ async function start(chosen, extra = "") {
     setStatus("running", `${program} (${reason}) is reading ${chosen.name} (${sizeWords(chosen.size)})…`);
     status.dataset.run = String(Number(status.dataset.run || 0) + 1);
     delete status.dataset.exit;
+    document.dispatchEvent(new CustomEvent("dumpstarted", { detail: { file: chosen, number } }));
 }
 
 // The stored text of the run before goes, once its store has let go of it.
@@ -283,6 +285,7 @@ function finished(current, state, words) {
     stopButton.disabled = true;
     saveButton.textContent = state === "done" ? "Save text" : "Save text so far";
     setStatus(state, words + current.errors.map((line) => ` Standard error: ${line.trim()}`).join(""));
+    document.dispatchEvent(new CustomEvent("dumpended", { detail: { number: current.number, state, lines: current.lines } }));
 }
 
 // Stops the run under way, if any: the text so far stays.
@@ -495,7 +498,9 @@ programChoice.addEventListener("blur", () => {
 });
 
 fileInput.addEventListener("change", () => {
-    if (fileInput.files.length > 0) start(fileInput.files[0]);
+    // Two files are compared (compare_view.js).
+    if (fileInput.files.length === 2) compareFiles(fileInput.files[0], fileInput.files[1]);
+    else if (fileInput.files.length > 0) start(fileInput.files[0], ignoredWords(fileInput.files));
     // Picking the same file again (changed since, say) starts a new run.
     fileInput.value = "";
 });
@@ -572,7 +577,8 @@ document.addEventListener("copy", (event) => {
     event.clipboardData.setData("text/plain", copied.text);
 });
 
-// Drop: one file at a time. A folder is given to the program as what it is.
+// Drop: one file at a time, or two to compare. A folder is given to the
+// program as what it is.
 for (const name of ["dragenter", "dragover"]) {
     document.addEventListener(name, (event) => {
         event.preventDefault();
@@ -585,11 +591,16 @@ document.addEventListener("drop", (event) => {
     drop.classList.remove("over");
     const files = event.dataTransfer.files;
     if (files.length === 0) return;
-    const rest = [...files].slice(1).map((other) => other.name);
-    const ignored = rest.length === 0 ? "" :
-        `${rest.length === 1 ? `The second file, ${rest[0]}, is` : `The other ${rest.length} files are`} ignored: the page dumps one file at a time.`;
-    start(files[0], ignored);
+    if (files.length === 2) compareFiles(files[0], files[1]);
+    else start(files[0], ignoredWords(files));
 });
+
+// What the page says of the files after the first, where it dumps one.
+function ignoredWords(files) {
+    const rest = [...files].slice(1).map((other) => other.name);
+    return rest.length === 0 ? "" :
+        `${rest.length === 1 ? `The second file, ${rest[0]}, is` : `The other ${rest.length} files are`} ignored: the page dumps one file at a time, or compares two.`;
+}
 
 // The stored text goes with the page.
 addEventListener("pagehide", () => discardRun());

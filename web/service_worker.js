@@ -8,6 +8,7 @@ const FILES = [
     "./", "index.html", "page.css", "page.js", "text_view.js", "worker.js", "store.js",
     "outline.js", "outline_store.js", "bytes_pane.js", "cursor_values.js", "text_search.js", "line_search.wasm",
     "page_words.js", "program_choice.js", "mesh_read.js", "mesh_view.js", "mesh_pane.js",
+    "compare_align.js", "compare_worker.js", "compare_view.js",
     "object_dump.js", "object_dump.wasm", "model_dump.js", "model_dump.wasm", "manifest.json", "icon.svg",
 ];
 

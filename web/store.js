@@ -31,8 +31,9 @@
 // when they fill), and read from the file when asked for.
 //
 // From the page: open, lines, problems, near, search, copy, save, discard,
-// outline, outlineAt, holding, meshes (see onmessage). From the run's worker: wrote {
-// size, marks } or text { bytes, marks }, then end { status }.
+// outline, outlineAt, holding, meshes, textLines (see onmessage). From the
+// run's worker: wrote { size, marks } or text { bytes, marks }, then end {
+// status }.
 importScripts("outline_store.js", "text_search.js", "mesh_read.js");
 
 const LINE_LIMIT = 4096; // bytes of one line shown; Save text has them all
@@ -708,6 +709,9 @@ async function answer(message) {
         }
         break;
     }
+    case "textLines":
+        postMessage({ type: "answer", request: message.request, result: { lines: readLines(message.first, message.count), total: lineCount() } });
+        break;
     case "outline":
         postMessage({ type: "answer", request: message.request, result: outlineRecords(message.from, message.n) });
         break;

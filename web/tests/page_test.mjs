@@ -9,7 +9,7 @@
 // partial), then a whole run: the lines on screen at places through the text
 // and the saved text equal the console program's dump byte for byte, the
 // exit status its status. Then, each in a browser of its own:
-//   - the rows of the page's own checks (checkPage): file:, a folder, two
+//   - the rows of the page's own checks (checkPage): file:, a folder, three
 //     files dropped, the Program list, files without an extension, a user
 //     string that looks like a problem line, 1,500 problem lines, search,
 //     copy, the stored text removed, the dark scheme, offline, axe-core;
@@ -304,20 +304,22 @@ async function checkPage(server, origin, samples) {
             fs.rmSync(folder, { recursive: true, force: true });
         });
 
-        await row("two files dropped: the second is said to be ignored", async (problems) => {
+        // Two are compared (compare_test.mjs); of three, the first is dumped.
+        await row("three files dropped: the others are said to be ignored", async (problems) => {
             const run = await runNumber(page);
             await page.evaluate((bytes) => {
                 const transfer = new DataTransfer();
                 transfer.items.add(new File([new Uint8Array(bytes)], "first.object"));
                 transfer.items.add(new File([new Uint8Array(bytes)], "second.object"));
+                transfer.items.add(new File([new Uint8Array(bytes)], "third.object"));
                 document.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
             }, [...fs.readFileSync(sampleObject)]);
             const state = await runEnded(page, run);
             const said = await page.$eval("#notice", (notice) => notice.textContent);
-            if (!/The second file, second\.object, is ignored/.test(said))
-                problems.push(`two files: the page said ${JSON.stringify(said)}`);
+            if (!/The other 2 files are ignored/.test(said))
+                problems.push(`three files: the page said ${JSON.stringify(said)}`);
             if (state.state !== "done" || !state.text.startsWith("object_dump first.object"))
-                problems.push(`two files: the first was not dumped: ${state.text}`);
+                problems.push(`three files: the first was not dumped: ${state.text}`);
         });
 
         await row("the Program list: arrow keys choose, Enter runs", async (problems) => {

@@ -8,8 +8,8 @@
 // FILE... are the files in FOLDER to dump. Each round runs, for each file,
 // the console program, the node runner and the page once, and each once on
 // its own start-up (the console program and the node runner on a missing
-// file, the page on a file of one 4-byte chunk), which the table takes
-// from their times, as bench/run.sh does for the node runner; then the search
+// file, the page on a file of one 4-byte chunk): the ratios are of times
+// less their start-up, as bench/run.sh's node row; then the search
 // of SEARCH_TERM in the page's text of the first file beside
 // `LC_ALL=C grep -F -c` on the console program's text.
 import fs from "node:fs";
@@ -110,15 +110,17 @@ try {
 
 const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : "-");
 const row = (cells) => `| ${cells.map((cell, i) => String(cell)[i === 0 ? "padEnd" : "padStart"](i === 0 ? 16 : 9)).join(" | ")} |`;
+// Seconds as they were, and their ratios each less its own start-up ("-"
+// where a time is within its start-up's noise).
 const [c0, n0, p0] = [median(startUp.console), median(startUp.node), median(startUp.page)];
-console.log(`Start-up (taken from the times below): the console ${c0.toFixed(3)} s, the node runner ${n0.toFixed(3)} s, ` +
-    `the page ${p0.toFixed(3)} s.`);
+const less = (a, a0, b, b0) => (a - a0 > 0.005 && b - b0 > 0.005 ? ((a - a0) / (b - b0)).toFixed(2) : "-");
 console.log(row(["file", "MiB", "console s", "node s", "page s", "node/con", "page/node", "reads", "read ms"]));
 console.log(row(Array(9).fill("")).replace(/ /g, "-"));
+console.log(row(["(start-up)", "0", c0.toFixed(3), n0.toFixed(3), p0.toFixed(3), "", "", "", ""]));
 for (const [file, t] of times) {
-    const [c, n, p] = [median(t.console) - c0, median(t.node) - n0, median(t.page) - p0];
+    const [c, n, p] = [median(t.console), median(t.node), median(t.page)];
     console.log(row([path.basename(file), (fs.statSync(file).size / 2 ** 20).toFixed(0), c.toFixed(3), n.toFixed(3),
-        p.toFixed(3), ratio(n, c), ratio(p, n), median(t.reads), median(t.readMs).toFixed(0)]));
+        p.toFixed(3), less(n, n0, c, c0), less(p, p0, n, n0), median(t.reads), median(t.readMs).toFixed(0)]));
 }
 const [s, g] = [median(search.page), median(search.grep)];
 console.log(`search "${SEARCH_TERM}" in ${path.basename(files[0])}'s text (${(fs.statSync(text).size / 2 ** 20).toFixed(0)} MiB): ` +

@@ -72,15 +72,17 @@ Module["preRun"] = [].concat(Module["preRun"] || [], function () {
 // reads: each read of a File costs a round trip of milliseconds whatever its
 // size. A read where no window ends (where a skip has positioned the
 // stream, or a table's second place) gets what it asks and at least
-// FIRST_BYTES, so that a header read after a skip costs one small read; a
-// read that carries on where a window ends gets a window twice that one,
-// and at least what it asks, up to MOST_BYTES, so that a file read on and on
-// comes in ever fewer reads, and a skip throws away at most the last window,
-// which is no larger than all that came before it. A read is answered from
-// one window, and may get less than it asks: the C library asks again for
-// what it needs, and its stream buffer takes what it is given. A vertex-map
-// table is read from two places in turn; four windows hold both and what
-// comes next.
+// FIRST_BYTES, so that a header read after a skip costs one small read. A
+// read that carries on where a window ends, or a few bytes past it (where a
+// skip went just past the stream buffer), gets twice that window, and at
+// least what it asks and the stream buffer's fill that the C library asks
+// for straight after, up to MOST_BYTES: a file read on and on comes in ever
+// fewer reads, and a skip throws away at most one window, which is no larger
+// than twice the one before it or than what was asked for. A read is
+// answered from one window, and may get less than it asks: the C library
+// asks again for what it needs, and its stream buffer takes what it is
+// given. A vertex-map table is read from two places in turn; four windows
+// hold both and what comes next.
 //
 // Each read makes a new buffer, and a window given up is freed at once
 // rather than left to the collector: the worker is busy in the program for
@@ -91,6 +93,9 @@ Module["preRun"] = [].concat(Module["preRun"] || [], function () {
 function readThroughWindows() {
     var FIRST_BYTES = 4 << 10;
     var MOST_BYTES = 4 << 20;
+    // The C library's stream buffer (input_buffer_size, common/buffer_sizes.h),
+    // which it fills straight after a read that bypasses it.
+    var STREAM_BUFFER_BYTES = 64 << 10;
     var windowCount = 4;
     var windows = []; // most recently used first: { blob, start, bytes }
     var reader = new FileReaderSync();
@@ -113,9 +118,10 @@ function readThroughWindows() {
                 }
                 return held;
             }
-            if (position === held.start + held.bytes.length) follows = held;
+            var end = held.start + held.bytes.length;
+            if (position >= end && position < end + FIRST_BYTES) follows = held;
         }
-        var wanted = follows ? Math.max(2 * follows.bytes.length, length) : Math.max(FIRST_BYTES, length);
+        var wanted = follows ? Math.max(2 * follows.bytes.length, length + STREAM_BUFFER_BYTES) : Math.max(FIRST_BYTES, length);
         wanted = Math.min(MOST_BYTES, wanted, blob.size - position);
         var started = performance.now();
         var bytes;

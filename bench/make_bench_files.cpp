@@ -13,7 +13,11 @@
 // writes FILE alone: one vertex-map table of ENTRIES entries, as vmap.object's
 // (the page's test: a dump of tens of millions of lines);
 //   make_bench_files --skip FILE MIB
-// writes FILE alone, as skip.object of that size.
+// writes FILE alone, as skip.object of that size;
+//   make_bench_files --chunks FOLDER
+// writes chunks.model (a million chunks of 4 bytes, 12 MB) and
+// versions.object (a wrapper and a million version chunks, 10 MB): files of
+// small chunks, each of whose headers a walk reads.
 #include "chunk_layouts.h"
 #include "decode_heavy.h"
 #include "fixture.h"
@@ -105,6 +109,33 @@ void write_skip_object(const std::string& path, size_t mib)
         opaque_chunk(out, 0x1234, 1 << 20);
         flush(file, out);
     }
+    std::fclose(file);
+}
+
+// A million chunks, one after another: opaque ones of 4 bytes in a model
+// file, version chunks in an object file.
+void write_small_chunks(const std::string& folder)
+{
+    constexpr uint32_t count = 1000000;
+    Bytes out;
+    for (uint32_t i = 0; i < count; ++i) {
+        put_le(out, 0x2000 + i % 7, 4);
+        put_le(out, 4, 4);
+        put_le(out, i, 4);
+    }
+    FILE* file = create(folder + "/chunks.model");
+    flush(file, out);
+    std::fclose(file);
+    put_le(out, EOBJ_CHUNK_WRAPPER, 4);
+    put_le(out, count * 10, 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        size_t version = open_chunk(out, EOBJ_CHUNK_VERSION);
+        out.push_back(static_cast<uint8_t>(i));
+        out.push_back(static_cast<uint8_t>(i >> 8));
+        close_chunk(out, version);
+    }
+    file = create(folder + "/versions.object");
+    flush(file, out);
     std::fclose(file);
 }
 
@@ -401,9 +432,13 @@ int main(int argc, char** argv)
         write_skip_object(argv[2], std::strtoul(argv[3], nullptr, 10));
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--chunks") == 0) {
+        write_small_chunks(argv[2]);
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: make_bench_files FOLDER MIB\n       make_bench_files --vmap FILE ENTRIES\n"
-                             "       make_bench_files --skip FILE MIB\n");
+                             "       make_bench_files --skip FILE MIB\n       make_bench_files --chunks FOLDER\n");
         return 1;
     }
     const std::string folder = argv[1];

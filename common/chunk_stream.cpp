@@ -7,6 +7,10 @@
 #include <limits>
 #include <sys/stat.h>
 
+#ifdef __EMSCRIPTEN__
+#include <stdio_ext.h>
+#endif
+
 #ifdef _WIN32
 #include <string>
 #include <windows.h>
@@ -56,6 +60,10 @@ FileHandle open_input(const PathChar* path)
 size_t read_bytes(ChunkStream& in, uint8_t* out, size_t n)
 {
     const size_t got = std::fread(out, 1, n, in.file);
+#ifdef __EMSCRIPTEN__
+    if (((in.offset + got) ^ in.offset) >= input_buffer_size)
+        mark_walk(in.offset + got);
+#endif
     in.offset += got;
     if (got < n)
         in.ended = true;
@@ -107,11 +115,14 @@ uint64_t skip(ChunkStream& in, uint64_t n)
 {
 #ifdef __EMSCRIPTEN__
     // In the browser the input is a picked file, whose size cannot change
-    // while it is read (nor, under node, does the runner's file): a skip
-    // positions the stream where reading would have left it, up to the
-    // file's end, and reads nothing.
+    // while it is read (nor, under node, does the runner's file). A skip
+    // within what the stream buffer holds reads on through it, as the
+    // console's does; one past it positions the stream where reading would
+    // have left it, up to the file's end, and reads nothing. Positioning
+    // drops the buffer, so that a skip of a few bytes that did it would cost
+    // a new read of the file for every small chunk.
     struct stat info;
-    if (in.can_seek && fstat(fileno(in.file), &info) == 0 && S_ISREG(info.st_mode)) {
+    if (n > __freadahead(in.file) && in.can_seek && fstat(fileno(in.file), &info) == 0 && S_ISREG(info.st_mode)) {
         const uint64_t size = static_cast<uint64_t>(info.st_size);
         const uint64_t left = size > in.offset ? size - in.offset : 0;
         const uint64_t passed = n < left ? n : left;
@@ -119,6 +130,7 @@ uint64_t skip(ChunkStream& in, uint64_t n)
             in.offset += passed;
             if (passed < n)
                 in.ended = true;
+            mark_walk(in.offset);
             return passed;
         }
     }

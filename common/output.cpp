@@ -134,4 +134,14 @@ void mark_line(LineKind kind, uint64_t offset, uint32_t id, uint32_t size)
     post_line_mark(static_cast<uint32_t>(kind), static_cast<double>(output.used),
                    offset == no_offset ? -1.0 : static_cast<double>(offset), id, size);
 }
+
+EM_JS(void, post_walk_mark, (double offset), {
+    if (Module["onWalk"])
+        Module["onWalk"](offset);
+});
+
+void mark_walk(uint64_t offset)
+{
+    post_walk_mark(static_cast<double>(offset));
+}
 #endif

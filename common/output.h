@@ -96,10 +96,17 @@ enum class LineKind : uint32_t {
 // A problem line that names no place in the file.
 constexpr uint64_t no_offset = ~uint64_t{0};
 
+// The page's progress: where the walk has got to in the file, told as
+// Module.onWalk(offset) whenever it has moved on by a stream buffer or more,
+// after a skip that positions the stream, and through a vertex-map table's
+// runs (which are read from two places ahead of the stream, whose reads say
+// nothing of how far the walk is). Nothing in the console build.
 #ifdef __EMSCRIPTEN__
 void mark_line(LineKind kind, uint64_t offset, uint32_t id = 0, uint32_t size = 0);
+void mark_walk(uint64_t offset);
 #else
 inline void mark_line(LineKind, uint64_t, uint32_t = 0, uint32_t = 0) {}
+inline void mark_walk(uint64_t) {}
 #endif
 
 // Bytes of a payload as they are, in as many blocks as they fill. On Windows

@@ -129,6 +129,8 @@ bool next_run(TableArrays& t)
     t.uv = uv_window;
     t.unk0 = unk0_window;
     t.run = run;
+    if (t.source == t.p->in)
+        mark_walk(t.first_pair + 12 * t.done);
     return true;
 }
 

@@ -166,7 +166,7 @@ async function start(chosen, extra = "") {
     say(notice, extra);
     setStatus("running", `${program} (${reason}) is reading ${chosen.name} (${sizeWords(chosen.size)})…`);
     status.dataset.run = String(Number(status.dataset.run || 0) + 1);
-    delete status.dataset.exit;
+    for (const key of ["exit", "kept", "reads", "readBytes", "askedBytes", "readMs"]) delete status.dataset[key];
     document.dispatchEvent(new CustomEvent("dumpstarted", { detail: { file: chosen, number } }));
 }
 
@@ -193,8 +193,16 @@ function fromRun(current, message) {
     } else if (message.type === "exit") {
         current.exit = message.status;
         current.read = current.file.size;
+        noteReads(message.reads);
         showProgress(current);
         if (current.stored) done(current);
+    } else if (message.type === "unreadable") {
+        // The picked file changed or went while it was read: what was made
+        // of it so far stays, said as such.
+        noteReads(message.reads);
+        current.store.postMessage({ type: "stop" });
+        current.unreadable = true;
+        finished(current, "failed", `${current.file.name} changed or can no longer be read; the text so far is kept.`);
     } else if (message.type === "failed") {
         current.store.postMessage({ type: "stop" });
         finished(current, "failed", `${current.program} could not run: ${message.message}`);
@@ -220,6 +228,7 @@ function fromStore(current, message) {
         if (message.type === "stored") {
             current.stored = true;
             if (current.exit !== null) done(current);
+            else if (current.stopped) sayStopped(current);
         }
     } else if (message.type === "lines") {
         view.received(message);
@@ -247,13 +256,24 @@ function fromStore(current, message) {
     }
 }
 
-// The run is as far as the slower of the two: the file read, and the text
-// made and kept.
+// The reads of the picked file, for the tests and the benchmark: how many,
+// the bytes they took, the bytes the program asked for, their milliseconds.
+function noteReads(reads) {
+    if (!reads) return;
+    status.dataset.reads = String(reads.reads);
+    status.dataset.readBytes = String(reads.bytes);
+    status.dataset.askedBytes = String(reads.asked);
+    status.dataset.readMs = reads.ms.toFixed(1);
+}
+
+// The run is as far as the slower of the two: the walk through the file, and
+// the text made and kept. The bar never goes back: the share kept may dip
+// while the text comes faster than it is kept.
 function showProgress(current) {
     const size = current.file.size;
     const keptShare = current.made > 0 ? current.bytes / current.made : 1;
     const at = Math.min(current.read, size * keptShare);
-    progress.value = Math.min(at, progress.max);
+    progress.value = Math.max(progress.value, Math.min(at, progress.max));
     const words = `${sizeWords(current.read)} of ${sizeWords(size)} read; ` +
         `${sizeWords(current.bytes)} of text, ${counted(current.lines, "line")} kept`;
     progressText.textContent = words;
@@ -292,8 +312,20 @@ function finished(current, state, words) {
 function end(state) {
     if (!run || run.ended) return;
     run.store.postMessage({ type: "stop" });
-    finished(run, state,
-        `Stopped after ${sizeWords(run.read)} of ${sizeWords(run.file.size)}: the text so far is shown, ${counted(run.lines, "line")}.`);
+    run.stopped = true;
+    finished(run, state, stoppedWords(run));
+}
+
+function stoppedWords(current) {
+    return `Stopped after ${sizeWords(current.read)} of ${sizeWords(current.file.size)}: ` +
+        `the text so far is shown, ${counted(current.lines, "line")}.`;
+}
+
+// Once the store has kept what came before Stop, the status gives the lines
+// kept, as the progress does.
+function sayStopped(current) {
+    status.textContent = stoppedWords(current) + current.errors.map((line) => ` Standard error: ${line.trim()}`).join("");
+    status.dataset.kept = String(current.lines);
 }
 
 // The problem lines the program marked, a page of them at a time.

@@ -225,8 +225,21 @@ let indexed = 1;
 let stride = 1;
 let lineEnds = 0;
 let tailStart = 0; // where the line not yet ended starts
-let pending = []; // marks whose line has not been reached: kind, at, offset, id, size, one after another
+// The marks whose line has not been reached, in the buffers they came in
+// (kind, at, offset, id, size, one after another), and how many numbers of
+// the first have been settled: kept as they came rather than copied into an
+// array that grows, which took tens of MiB in a run of a million chunks.
+let pending = [];
 let pendingHead = 0;
+
+// The buffer that holds the next mark, or null.
+function nextMarks() {
+    while (pending.length > 0 && pendingHead >= pending[0].length) {
+        pending.shift();
+        pendingHead = 0;
+    }
+    return pending.length > 0 ? pending[0] : null;
+}
 
 async function newFile(name) {
     if (!folder) return new MemoryFile();
@@ -281,10 +294,11 @@ const HEADER_DEPTHS = { 2: 0, 3: 1, 4: 1, 5: 2 };
 const SKIPPED_MEMBER = 4;
 
 function settleMark(line) {
-    const kind = pending[pendingHead];
-    const offset = pending[pendingHead + 2];
-    const id = pending[pendingHead + 3];
-    const size = pending[pendingHead + 4];
+    const block = nextMarks();
+    const kind = block[pendingHead];
+    const offset = block[pendingHead + 2];
+    const id = block[pendingHead + 3];
+    const size = block[pendingHead + 4];
     pendingHead += MARK_WIDTH;
     marks.push(line, kind, offset, id, size);
     if (kind === 1) problems.push(line, offset);
@@ -294,7 +308,7 @@ function settleMark(line) {
 function takeMarks(newMarks) {
     // The numbers as they are: an object per mark would cost a run of a
     // million chunks some 30 MiB of the tab's memory, and seconds.
-    for (let i = 0; i < newMarks.length; i++) pending.push(newMarks[i]);
+    if (newMarks.length > 0) pending.push(newMarks);
 }
 
 // A block of text sent over: kept, then read for its lines.
@@ -330,16 +344,12 @@ function scan(bytes, base) {
         const end = base + lineEnd;
         if (lineEnds === namingLine) nameHeader(bytes, base, end);
         const headers = outline.count;
-        while (pendingHead < pending.length && pending[pendingHead + 1] <= end) settleMark(lineEnds);
+        for (let block = nextMarks(); block && block[pendingHead + 1] <= end; block = nextMarks()) settleMark(lineEnds);
         if (outline.count > headers) namingLine = lineEnds + 1;
         lineEnds++;
         tailStart = end + 1;
         noteLineStart(lineEnds, tailStart);
         at = lineEnd + 1;
-    }
-    if (pendingHead > 4096 * MARK_WIDTH) {
-        pending = pending.slice(pendingHead);
-        pendingHead = 0;
     }
 }
 
@@ -555,7 +565,7 @@ async function saveFile() {
 // becomes the File that is read and saved from now on; a stopped run's stays
 // behind its handle, which a worker ended mid-write may still hold.
 function finish(status) {
-    while (pendingHead < pending.length) settleMark(lineEnds);
+    while (nextMarks()) settleMark(lineEnds);
     marks.flush();
     problems.flush();
     outline.finish();

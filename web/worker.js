@@ -9,7 +9,8 @@
 // text; see output.h) at least ten times a second, and { type: "end",
 // status } at the end. Where the file cannot be had or shared, the text goes
 // over the port instead in blocks of up to 1 MiB. The page gets how far the
-// run is, standard error and the exit status. The page ends a run by ending
+// run is (where the walk has got to in the file), standard error and the exit
+// status, with the counts of the File's reads. The page ends a run by ending
 // the worker. A folder (folder: true) is given to the program as the folder
 // it is, which it cannot open.
 
@@ -26,14 +27,13 @@ const MARK_WIDTH = 5;
 const marks = new Float64Array(MARK_WIDTH * 65536);
 let markCount = 0; // numbers held in `marks`
 let lastPost = 0;
-// Where the last two reads ended: a table read from two places at once has
-// got as far as the one behind.
-let lastRead = 0;
-let readBefore = 0;
-
-function read() {
-    return Math.min(lastRead, readBefore);
-}
+// Where the walk has got to in the file, as the program tells it: never
+// back, whatever is read ahead of it.
+let walked = 0;
+// The reads of the File (program.pre.js), and whether it could no longer be
+// read.
+const readCounts = { reads: 0, bytes: 0, asked: 0, ms: 0 };
+let unreadable = false;
 
 let sink = null; // the text file's handle, or null: the text goes over the port
 
@@ -49,7 +49,7 @@ function post() {
         used = 0;
         markCount = 0;
     }
-    postMessage({ type: "progress", read: read(), made: handedOn });
+    postMessage({ type: "progress", read: walked, made: handedOn });
     lastPost = performance.now();
 }
 
@@ -93,9 +93,8 @@ function onLine(kind, at, offset, id, size) {
     if (markCount === marks.length) post();
 }
 
-function onRead(position) {
-    readBefore = lastRead;
-    lastRead = position;
+function onWalk(offset) {
+    if (offset > walked) walked = offset;
     postNowAndThen();
 }
 
@@ -136,24 +135,26 @@ onmessage = async (event) => {
             inputBlob: folder ? null : file,
             inputFolder: folder,
             writeOutput,
-            onRead,
+            readCounts,
+            onUnreadable: () => (unreadable = true),
             onLine,
+            onWalk,
             // The exit status comes back from callMain.
             quit: (status, toThrow) => {
                 throw toThrow;
             },
         });
         const status = dumper.callMain(["/input/file"]);
-        lastRead = readBefore = file ? file.size : 0;
+        walked = file ? file.size : 0;
         if (sink) {
             sink.flush();
             sink.close();
         }
         post();
         port.postMessage({ type: "end", status });
-        postMessage({ type: "exit", status });
+        postMessage({ type: "exit", status, reads: readCounts });
     } catch (error) {
         post();
-        postMessage({ type: "failed", message: String(error) });
+        postMessage(unreadable ? { type: "unreadable", reads: readCounts } : { type: "failed", message: String(error) });
     }
 };

@@ -25,13 +25,12 @@ const HEADER = /^(Chunk #|--> SubChunk #|----> SubChunk #):0x([0-9A-F]{8}), size
 const LABEL = /^ [*+] 0x[0-9A-F]{4} ([A-Z0-9_?]+)/;
 const PROBLEM = /^(OBJ|OGF) parser: /;
 const PLACE = / at offset 0x([0-9A-F]{8})/;
-// The browser's process within 300 MiB, as in page_test.mjs. The renderer
-// (the page and its workers) aims at 300 MiB too, but a million chunks
-// measured 276 to 311 MiB at its peak, the store worker's heap (40 to 60
-// MiB of marks and names) the most of it; the bound is set where a real
-// growth fails it and the collector's timing on a loaded machine does not.
+// The browser's process and the renderer (the page and its workers) within
+// 300 MiB, as in page_test.mjs, a million chunks included: the store's
+// worker keeps their marks in the buffers they came in, not in an array
+// grown mark by mark.
 const BROWSER_LIMIT_MIB = 300;
-const RENDERER_LIMIT_MIB = 340;
+const RENDERER_LIMIT_MIB = 300;
 
 // What the dump says of its header and problem lines. Whether a member is
 // passed over follows the walk's rule: a member is walked when its number is

@@ -1,0 +1,129 @@
+// The page and the node runner beside the console program, on the bench
+// files, and the page's search beside grep: medians of interleaved rounds,
+// printed as one table of ratios. Run by bench/page.sh, which makes the
+// files; needs the page's build and its tests' packages
+// (cmake --workflow --preset web).
+//   node bench/page_bench.mjs SITE PAGE_TEST NATIVE FOLDER RUNS FILE...
+// PAGE_TEST is the web tests' folder (its browser.mjs and node_modules);
+// FILE... are the files in FOLDER to dump. Each round runs, for each file,
+// the console program, the node runner and the page once, and each once on
+// its own start-up (the console program and the node runner on a missing
+// file, the page on a file of one 4-byte chunk): the ratios are of times
+// less their start-up, as bench/run.sh's node row; then the search
+// of SEARCH_TERM in the page's text of the first file beside
+// `LC_ALL=C grep -F -c` on the console program's text.
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { spawnSync } from "node:child_process";
+import { pathToFileURL } from "node:url";
+
+const [site, pageTest, native, folder, runsText, ...names] = process.argv.slice(2);
+const runs = Number(runsText);
+const SEARCH_TERM = "uv 0.5";
+const { launch, pick, serve } = await import(pathToFileURL(path.join(pageTest, "browser.mjs")));
+
+const programFor = (file) => (/\.(model|bin)$/.test(file) ? "model_dump" : "object_dump");
+const median = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    const middle = sorted.length >> 1;
+    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+// A command's seconds, its standard output to the file `out` (or nowhere).
+function seconds(command, args, out = "/dev/null") {
+    const fd = fs.openSync(out, "w");
+    const started = process.hrtime.bigint();
+    spawnSync(command, args, { stdio: ["ignore", fd, "ignore"] });
+    const taken = Number(process.hrtime.bigint() - started) / 1e9;
+    fs.closeSync(fd);
+    return taken;
+}
+
+const server = await serve(site);
+const origin = `http://127.0.0.1:${server.address().port}`;
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), "page-bench-profile-"));
+const browser = await launch(profile);
+const page = await browser.newPage();
+await page.goto(`${origin}/index.html`);
+
+const files = names.map((name) => path.join(folder, name));
+const missing = path.join(folder, "missing");
+const tiny = path.join(folder, "start-up.model");
+fs.writeFileSync(tiny, Buffer.from([1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0]));
+const startUp = { console: [], node: [], page: [] };
+const times = new Map(files.map((file) => [file, { console: [], node: [], page: [], reads: [], readMs: [] }]));
+const search = { page: [], grep: [], count: null, grepCount: null };
+const text = path.join(folder, "search.txt");
+seconds(path.join(native, programFor(files[0])), [files[0]], text);
+try {
+    // A warm-up round, then RUNS rounds.
+    for (let round = 0; round <= runs; round++) {
+        for (const file of files) {
+            const program = programFor(file);
+            const t = times.get(file);
+            const consoleSeconds = seconds(path.join(native, program), [file]);
+            const nodeSeconds = seconds("node", [path.join(site, "dump.mjs"), program, file]);
+            const started = Date.now();
+            const state = await pick(page, file, null);
+            const pageSeconds = (Date.now() - started) / 1000;
+            if (state.state !== "done") throw new Error(`${file}: ${state.text}`);
+            if (round === 0) continue;
+            t.console.push(consoleSeconds);
+            t.node.push(nodeSeconds);
+            t.page.push(pageSeconds);
+            t.reads.push(Number(state.reads));
+            t.readMs.push(Number(state.readMs));
+        }
+        const startUpConsole = seconds(path.join(native, "model_dump"), [missing]);
+        const startUpNode = seconds("node", [path.join(site, "dump.mjs"), "model_dump", missing]);
+        const startUpStarted = Date.now();
+        await pick(page, tiny, null);
+        if (round > 0) {
+            startUp.console.push(startUpConsole);
+            startUp.node.push(startUpNode);
+            startUp.page.push((Date.now() - startUpStarted) / 1000);
+        }
+        // The search: the first file's text in the page, the same text for grep.
+        await pick(page, files[0], null);
+        const grepStarted = process.hrtime.bigint();
+        const grep = spawnSync("grep", ["-F", "-c", SEARCH_TERM, text], { env: { ...process.env, LC_ALL: "C" } });
+        const grepSeconds = Number(process.hrtime.bigint() - grepStarted) / 1e9;
+        const searchStarted = Date.now();
+        await page.$eval("#search", (input) => (input.value = ""));
+        await page.type("#search", SEARCH_TERM);
+        await page.keyboard.press("Enter");
+        await page.waitForFunction(() => document.getElementById("search-status").dataset.done === "true",
+            { timeout: 3600000, polling: 10 });
+        const searchSeconds = (Date.now() - searchStarted) / 1000;
+        search.count = await page.$eval("#search-status", (status) => Number(status.dataset.count));
+        search.grepCount = Number(grep.stdout.toString());
+        if (round === 0) continue;
+        search.page.push(searchSeconds);
+        search.grep.push(grepSeconds);
+    }
+} finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+}
+
+const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : "-");
+const row = (cells) => `| ${cells.map((cell, i) => String(cell)[i === 0 ? "padEnd" : "padStart"](i === 0 ? 16 : 9)).join(" | ")} |`;
+// Seconds as they were, and their ratios each less its own start-up ("-"
+// where a time is within its start-up's noise).
+const [c0, n0, p0] = [median(startUp.console), median(startUp.node), median(startUp.page)];
+const less = (a, a0, b, b0) => (a - a0 > 0.005 && b - b0 > 0.005 ? ((a - a0) / (b - b0)).toFixed(2) : "-");
+console.log(row(["file", "MiB", "console s", "node s", "page s", "node/con", "page/node", "reads", "read ms"]));
+console.log(row(Array(9).fill("")).replace(/ /g, "-"));
+console.log(row(["(start-up)", "0", c0.toFixed(3), n0.toFixed(3), p0.toFixed(3), "", "", "", ""]));
+for (const [file, t] of times) {
+    const [c, n, p] = [median(t.console), median(t.node), median(t.page)];
+    console.log(row([path.basename(file), (fs.statSync(file).size / 2 ** 20).toFixed(0), c.toFixed(3), n.toFixed(3),
+        p.toFixed(3), less(n, n0, c, c0), less(p, p0, n, n0), median(t.reads), median(t.readMs).toFixed(0)]));
+}
+const [s, g] = [median(search.page), median(search.grep)];
+console.log(`search "${SEARCH_TERM}" in ${path.basename(files[0])}'s text (${(fs.statSync(text).size / 2 ** 20).toFixed(0)} MiB): ` +
+    `the page ${s.toFixed(3)} s, ${search.count} lines; LC_ALL=C grep -F -c ${g.toFixed(3)} s, ${search.grepCount} lines; ` +
+    `ratio ${ratio(s, g)}${search.count === search.grepCount ? "" : " (THE COUNTS DIFFER)"}`);
+fs.rmSync(text, { force: true });

@@ -7,6 +7,7 @@ const CACHE = "chunk-dumpers";
 const FILES = [
     "./", "index.html", "page.css", "page.js", "text_view.js", "worker.js", "store.js",
     "outline.js", "outline_store.js", "bytes_pane.js", "cursor_values.js",
+    "byte_search.js", "byte_search_panel.js", "byte_search_worker.js",
     "object_dump.js", "object_dump.wasm", "model_dump.js", "model_dump.wasm", "manifest.json", "icon.svg",
 ];
 

@@ -133,12 +133,14 @@ async function search(page, kind, typed) {
     const before = await page.$eval("#byte-search-status", (status) => Number(status.dataset.search || 0));
     await forgetHit(page);
     await page.focus("#byte-search");
+    const started = Date.now();
     await page.keyboard.press("Enter");
     await page.waitForFunction((before) => {
         const status = document.getElementById("byte-search-status");
         return Number(status.dataset.search || 0) > before && status.dataset.state !== "counting";
     }, { timeout: 600000, polling: 50 }, before);
-    return page.$eval("#byte-search-status", (status) => ({ ...status.dataset, text: status.textContent }));
+    const seconds = (Date.now() - started) / 1000;
+    return { ...(await page.$eval("#byte-search-status", (status) => ({ ...status.dataset, text: status.textContent }))), seconds };
 }
 
 // One search: the count against Python's, then the hits one by one.
@@ -148,9 +150,9 @@ async function checkSearch(page, file, { kind, typed, pattern, places }, expecte
     const state = await search(page, kind, typed);
     if (state.state !== "whole" || Number(state.count) !== expected.length) {
         fail(`${what}: the page counts ${state.count} (${state.text}), Python ${expected.length}`);
-        return expected;
+        return state;
     }
-    if (expected.length === 0) return expected;
+    if (expected.length === 0) return state;
     const records = await page.evaluate(async () => askStore({ type: "outline", from: 0, n: 1e6 }));
     const check = async (index, how) => {
         const shown = await shownHit(page, index);
@@ -196,7 +198,7 @@ async function checkSearch(page, file, { kind, typed, pattern, places }, expecte
         await page.keyboard.up("Shift");
         await check(Math.max(0, expected.length - 2), "Shift+Enter");
     }
-    return expected;
+    return state;
 }
 
 // A sparse object file of 4 GiB and 41 MiB: a chunk whose payload runs to
@@ -278,11 +280,13 @@ async function checkFile(browser, origin, file, searches, options, fail) {
     await page.waitForFunction(() => document.getElementById("outline").dataset.run === document.getElementById("status").dataset.run,
         { timeout: 600000, polling: 50 });
     const counts = [];
+    const started = Date.now();
     const found = pythonSearch(file, searches.map((one) => one.pattern));
+    counts.push(`Python ${((Date.now() - started) / 1000).toFixed(1)} s`);
     for (const [i, one] of searches.entries()) {
         if (one.keep) await page.evaluate((keep) => (byteSearch.keepHits = keep), one.keep);
-        const hits = await checkSearch(page, file, one, found[i], fail);
-        counts.push(`${one.kind} ${one.typed}: ${hits.length}`);
+        const state = await checkSearch(page, file, one, found[i], fail);
+        counts.push(`${one.kind} ${one.typed}: ${found[i].length} hits, counted in ${state.seconds.toFixed(1)} s`);
         if (one.keep) await page.evaluate((keep) => (byteSearch.keepHits = keep), 1 << 16);
     }
     if (options.refusals) {

@@ -53,17 +53,18 @@ class ByteSearch {
         this.searches = 0;
         this.steps = 0;
         this.clear();
-        // Enter finds; Enter again on the same search goes to the next hit.
+        // Find (or Enter) searches; Enter again on the same search goes to
+        // the next hit, Shift+Enter to the one before.
         elements.form.addEventListener("submit", (event) => {
             event.preventDefault();
-            const same = this.typed && this.typed.kind === elements.kind.value && this.typed.value === elements.input.value;
-            if (same && this.pattern) this.step(1);
-            else this.start();
+            this.start();
         });
         elements.input.addEventListener("keydown", (event) => {
-            if (event.key !== "Enter" || !event.shiftKey) return;
+            if (event.key !== "Enter") return;
+            const same = this.typed && this.typed.kind === elements.kind.value && this.typed.value === elements.input.value;
+            if (!event.shiftKey && !(same && this.pattern)) return;
             event.preventDefault();
-            this.step(-1);
+            this.step(event.shiftKey ? -1 : 1);
         });
         elements.previous.addEventListener("click", () => this.step(-1));
         elements.next.addEventListener("click", () => this.step(1));

@@ -87,6 +87,7 @@ class BytesPane {
         this.selected = 0;
         this.topRow = 0;
         this.mark = null;
+        this.hit = null;
         this.note = "";
         this.loaded = { start: 0, bytes: new Uint8Array(0) };
         this.reading = 0; // the newest read asked for; older ones are dropped
@@ -133,10 +134,11 @@ class BytesPane {
     }
 
     // Shows `file` at `offset`, with `mark` ({ offset, size, label }) marked,
-    // or nothing when null.
-    open(file, offset, mark) {
+    // or nothing when null, and a search's hit ({ offset, length }) too.
+    open(file, offset, mark, hit) {
         this.file = file;
         this.mark = mark || null;
+        this.hit = hit || null;
         this.grid.dataset.opened = String(offset);
         this.note = offset >= file.size && file.size > 0
             ? `Offset 0x${hexOf(offset, 8)} is the file's end or past it: its last byte is selected. `
@@ -205,8 +207,10 @@ class BytesPane {
                 const byte = inFile ? this.byteAt(at) : 0;
                 for (const cell of [shown.hex[i], shown.characters[i]]) {
                     const part = inFile ? markedPart(this.mark, at) : null;
-                    cell.className = `${cell === shown.hex[i] ? "hex" : ""}${part ? ` ${part}` : ""}${at === this.selected && inFile ? " selected" : ""}`.trim();
-                    if (part) cell.title = `byte 0x${hexOf(at, 8)}: ${partWords(this.mark, part).replace(/^the /, "")}`;
+                    const hit = inFile && this.hit && at >= this.hit.offset && at < this.hit.offset + this.hit.length;
+                    cell.className = `${cell === shown.hex[i] ? "hex" : ""}${part ? ` ${part}` : ""}${hit ? " hit" : ""}${at === this.selected && inFile ? " selected" : ""}`.trim();
+                    const whose = part ? partWords(this.mark, part).replace(/^the /, "") : "";
+                    if (part || hit) cell.title = `byte 0x${hexOf(at, 8)}: ${[whose, hit ? "found by the search" : ""].filter(Boolean).join(", ")}`;
                     else cell.removeAttribute("title");
                     if (inFile) cell.dataset.at = String(at);
                     else delete cell.dataset.at;

@@ -75,6 +75,16 @@ const meshPane = new MeshPane({
     showOffset: (offset) => showPlace(offset),
 });
 const offsetInput = $("offset");
+const byteSearch = new ByteSearch({
+    form: $("byte-search-form"), kind: $("byte-search-kind"), input: $("byte-search"), previous: $("byte-search-previous"),
+    next: $("byte-search-next"), stop: $("byte-search-stop"), progress: $("byte-search-progress"),
+    status: $("byte-search-status"), where: $("byte-search-where"),
+}, {
+    show: (offset, length) => showPlace(offset, { offset, length }),
+    holding: (offset) => askStore({ type: "holding", offset }),
+    record: (index) => askStore({ type: "outline", from: index, n: 1 }).then((records) => (records && records[0]) || null),
+    outlineWhole: () => Boolean(run && run.stored),
+});
 let questions = 0;
 const asked = new Map(); // question number -> its promise's resolve
 
@@ -149,6 +159,7 @@ async function start(chosen, extra = "") {
     asked.clear();
     $("bytes").hidden = !canRead;
     if (canRead) showBytes(0, null);
+    byteSearch.reset(canRead ? chosen : null);
     problemList.replaceChildren();
     problems.hidden = true;
     problemsFrom = 0;
@@ -471,15 +482,16 @@ function markOf(record) {
     return { offset: record.offset, size: record.size, label: `${record.depth === 1 ? "member" : "chunk"} 0x${hex(record.id, 8)} (line ${record.line + 1})` };
 }
 
-function showBytes(offset, record) {
+function showBytes(offset, record, hit) {
     if (!file || $("bytes").hidden) return;
     offsetInput.value = `0x${hex(offset)}`;
-    bytesPane.open(file, offset, markOf(record));
+    bytesPane.open(file, offset, markOf(record), hit);
 }
 
-// A place in the file, with the chunk that holds it marked.
-async function showPlace(offset) {
-    showBytes(offset, await askStore({ type: "holding", offset }));
+// A place in the file, with the chunk that holds it marked, and a search's
+// hit there.
+async function showPlace(offset, hit) {
+    showBytes(offset, await askStore({ type: "holding", offset }), hit);
 }
 
 // The node of the text's current line, or of its top line, is marked in the

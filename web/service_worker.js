@@ -9,6 +9,7 @@ const FILES = [
     "outline.js", "outline_store.js", "bytes_pane.js", "cursor_values.js", "text_search.js", "line_search.wasm",
     "page_words.js", "program_choice.js", "mesh_read.js", "mesh_view.js", "mesh_pane.js",
     "compare_align.js", "compare_worker.js", "compare_view.js",
+    "byte_search.js", "byte_search_panel.js", "byte_search_worker.js",
     "object_dump.js", "object_dump.wasm", "model_dump.js", "model_dump.wasm", "manifest.json", "icon.svg",
 ];
 

@@ -8,7 +8,8 @@
 // compares the paired payloads; this file shows its rows as a tree, each
 // node's mark in its name, steps through the differences, and shows a node's
 // payload bytes and its lines of both dumps side by side, the differing ones
-// marked. Uses page.js's start, askStore, programFor, readable and tabFolder.
+// marked. Uses page.js's start, askStore, firstId, programChoice and
+// tabFolder, program_choice.js's programFor and page_words.js's sizeWords.
 
 const COMPARE_ROWS_SHOWN = 16; // rows of the comparison's tree on screen
 const COMPARE_ROW_HEIGHT = 18; // as page.css sets it
@@ -223,8 +224,9 @@ async function compareFiles(first, second) {
 // The second file's run: a worker and a store of its own, as page.js makes
 // them.
 async function startSecond(current) {
-    const canRead = await readable(current.second);
-    const program = await programFor(current.second, canRead);
+    const first = await firstId(current.second);
+    const canRead = first.readable;
+    const { program } = programFor(current.second.name, first.id, canRead, programChoice.value);
     if (comparison !== current) return;
     const store = new Worker("store.js");
     const worker = new Worker("worker.js");
@@ -245,10 +247,12 @@ async function startSecond(current) {
         const message = event.data;
         if (message.type === "progress") {
             compareStatus.textContent = `Dumping ${current.first.name} and ${current.second.name}: ` +
-                `${mebibytes(message.read)} of ${mebibytes(current.second.size)} of ${current.second.name} read…`;
+                `${sizeWords(message.read)} of ${sizeWords(current.second.size)} of ${current.second.name} read…`;
         } else if (message.type === "exit") {
             current.exitB = message.status;
             secondEnded(current);
+        } else if (message.type === "unreadable") {
+            failComparison(current, `${current.second.name} changed or can no longer be read; the comparison ends.`);
         } else if (message.type === "failed") {
             failComparison(current, `${program} could not run on ${current.second.name}: ${message.message}`);
         }

@@ -266,7 +266,7 @@ uint32_t template_count(Random& random)
     return one_in(random, 4) ? many[below(random, std::size(many))] : below(random, 4);
 }
 
-// The values of a new payload of a decoded id's layout (tests/chunk_layouts.h):
+// The values of a new payload of a decoded id's layout (chunk_kit/chunk_layouts.h):
 // each number its default or drawn at random, the first count a few or many,
 // a count inside a record mostly fewer, a string now and then empty, and one
 // of the lengths a bytes field admits for the whole chunk.

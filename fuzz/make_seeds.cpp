@@ -1,7 +1,7 @@
 // Writes the fuzzers' seed corpora from the test fixtures into the folder
 // named on the command line: make_seeds fuzz/corpus. A dump_chunk seed is a
 // chunk as a file holds it: the id, the declared size, the payload; one for
-// each decoded id, with its layout's defaults (tests/chunk_layouts.h).
+// each decoded id, with its layout's defaults (chunk_kit/chunk_layouts.h).
 #include "chunk_layouts.h"
 #include "format_edge_values.h"
 #include "samples.h"

@@ -1,4 +1,4 @@
-// The layouts of tests/chunk_layouts.h against the list of decoded ids and
+// The layouts of chunk_kit/chunk_layouts.h against the list of decoded ids and
 // against dump_chunk: every decoded id has one, and its default payload
 // decodes whole, to its last byte. Each failure names the file to edit.
 #include "chunk_layouts.h"
@@ -32,14 +32,14 @@ TEST(ChunkLayouts, EachDecodedIdHasOneAndEachLayoutIsOfADecodedId)
 {
     for (const DecodedChunk& d : decoded_chunks)
         EXPECT_NE(layout::find(d.id).begin, nullptr)
-            << "tests/chunk_layouts.h: no layout for chunk " << hex4(d.id)
+            << "chunk_kit/chunk_layouts.h: no layout for chunk " << hex4(d.id)
             << ", which decoded_chunks in common/chunk_ids.h lists; write its fields there, after chunk_id("
             << hex4(d.id) << ")";
     for (const layout::Field& f : layout::chunk_layouts) {
         if (f.type == layout::Type::chunk) {
             EXPECT_TRUE(decoded(static_cast<uint32_t>(f.value)))
                 << "common/chunk_ids.h: decoded_chunks lacks chunk " << hex4(static_cast<uint32_t>(f.value))
-                << ", which tests/chunk_layouts.h describes";
+                << ", which chunk_kit/chunk_layouts.h describes";
         }
     }
 }
@@ -53,16 +53,16 @@ TEST(ChunkLayouts, EachGroupEndsAndIsCountedByAnEarlierCount)
         int open = 0;
         for (const layout::Field* f = fields.begin; f != fields.end; ++f) {
             open += f->type == layout::Type::records ? 1 : f->type == layout::Type::end ? -1 : 0;
-            ASSERT_GE(open, 0) << "tests/chunk_layouts.h: chunk " << hex4(d.id) << " closes a group it did not open";
+            ASSERT_GE(open, 0) << "chunk_kit/chunk_layouts.h: chunk " << hex4(d.id) << " closes a group it did not open";
             if (f->type != layout::Type::records || !f->count)
                 continue;
             bool counted = false;
             for (const layout::Field* c = fields.begin; c != f; ++c)
                 counted = counted || (c->counts && std::strcmp(c->name, f->count) == 0);
-            EXPECT_TRUE(counted) << "tests/chunk_layouts.h: chunk " << hex4(d.id) << " has records of \"" << f->count
+            EXPECT_TRUE(counted) << "chunk_kit/chunk_layouts.h: chunk " << hex4(d.id) << " has records of \"" << f->count
                                  << "\", but no count field of that name before them";
         }
-        EXPECT_EQ(open, 0) << "tests/chunk_layouts.h: chunk " << hex4(d.id) << " leaves a group without its end()";
+        EXPECT_EQ(open, 0) << "chunk_kit/chunk_layouts.h: chunk " << hex4(d.id) << " leaves a group without its end()";
     }
 }
 
@@ -93,7 +93,7 @@ TEST(ChunkLayouts, EachDefaultPayloadDecodesWhole)
         for (const Bytes& file : {chunk(d.id, payload), mesh_list(member(0, chunk(d.id, payload)))}) {
             const std::string dump = walk_in_process(walk_object_file, file);
             EXPECT_EQ(dump.find("OBJ parser:"), std::string::npos)
-                << "tests/chunk_layouts.h: chunk " << hex4(d.id)
+                << "chunk_kit/chunk_layouts.h: chunk " << hex4(d.id)
                 << "'s default payload does not decode whole: its layout there, or its case in "
                    "object_dump/chunk_decoder.cpp, is wrong:\n"
                 << dump;
@@ -104,7 +104,7 @@ TEST(ChunkLayouts, EachDefaultPayloadDecodesWhole)
         const Bytes cut(payload.begin(), payload.end() - 1);
         const std::string dump = walk_in_process(walk_object_file, chunk(d.id, cut));
         EXPECT_NE(dump.find(" ends inside a field"), std::string::npos)
-            << "tests/chunk_layouts.h: chunk " << hex4(d.id)
+            << "chunk_kit/chunk_layouts.h: chunk " << hex4(d.id)
             << "'s default payload still decodes whole one byte shorter: its layout there has more than its case "
                "in object_dump/chunk_decoder.cpp reads:\n"
             << dump;

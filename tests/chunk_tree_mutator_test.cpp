@@ -131,7 +131,7 @@ TEST(ChunkTreeMutator, MakesAPayloadThatDecodesWholeForEveryDecodedId)
             chunk_template(decoded.id, seed, payload);
             const std::string dump = walk_in_process(walk_object_file, chunk(decoded.id, payload));
             ASSERT_EQ(dump.find("OBJ parser:"), std::string::npos)
-                << "tests/chunk_layouts.h: the mutator's payload for chunk 0x" << std::hex << std::uppercase
+                << "chunk_kit/chunk_layouts.h: the mutator's payload for chunk 0x" << std::hex << std::uppercase
                 << std::setw(4) << std::setfill('0') << decoded.id << " (seed " << std::dec << seed
                 << ") does not decode whole: its layout there, or its case in object_dump/chunk_decoder.cpp, is "
                 << "wrong:\n" << dump;

@@ -86,7 +86,7 @@ TEST(DecodedIds, TheSampleObjectHoldsEach)
         char header[24];
         std::snprintf(header, sizeof header, "#:0x%08X,", static_cast<unsigned>(decoded.id));
         EXPECT_NE(dump.find(header), std::string::npos)
-            << "tests/samples.h: the sample object holds no chunk " << hex4(decoded.id);
+            << "chunk_kit/samples.h: the sample object holds no chunk " << hex4(decoded.id);
     }
 }
 

@@ -6,8 +6,8 @@
 // and long-field rows, and the bench's large chunks. object_dump itself
 // reads each layout in its own hand-written case of dump_chunk
 // (object_dump/chunk_decoder.cpp); the default suite holds the two together
-// (tests/chunk_layouts_test.cpp): every decoded id has a layout here, and its
-// default payload decodes whole, to its last byte.
+// (tests/chunk_layouts_test.cpp): every decoded id has a layout here, and
+// its default payload decodes whole, to its last byte.
 //
 // A layout is the chunk_id line and the fields after it, up to the next
 // chunk_id. A records group repeats the fields up to its end once for each

@@ -268,8 +268,9 @@ uint32_t template_count(Random& random)
 
 // The values of a new payload of a decoded id's layout (chunk_kit/chunk_layouts.h):
 // each number its default or drawn at random, the first count a few or many,
-// a count inside a record mostly fewer, a string now and then empty, and one
-// of the lengths a bytes field admits for the whole chunk.
+// a count inside a record mostly fewer, a string now and then empty, one of
+// the lengths a bytes field admits for the whole chunk, and now and then no
+// optional fields.
 class TemplateValues : public layout::Values {
 public:
     explicit TemplateValues(Random& random) : random_(random), length_(below(random, 3)) {}
@@ -308,6 +309,7 @@ public:
         put_string(out, one_in(random_, 4) ? "" : field.text);
     }
     uint32_t bytes_size(const layout::Field& field) override { return field.size[length_ % field.sizes]; }
+    bool optional_fields(const layout::Field&) override { return !one_in(random_, 4); }
 
 private:
     Random& random_;

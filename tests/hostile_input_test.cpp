@@ -20,13 +20,13 @@ namespace {
 constexpr uint32_t huge_size = 0xFFFFFFFFu;
 constexpr int32_t huge_count = 0x7FFFFFFF;
 
-// Values that claim the most records their count's width can, for one
+// Values that claim the most records their count's type can, for one
 // record each.
 struct HostileCounts : layout::Values {
     uint64_t records(const layout::Field&) override { return 1; }
     int64_t count(const layout::Field& f, uint64_t) override
     {
-        return f.type == layout::Type::i16 ? 0x7FFF : huge_count;
+        return static_cast<int64_t>(layout::most_records(f.type));
     }
 };
 
@@ -184,7 +184,7 @@ void for_each_long_field_row(size_t field, Run run)
             ManyRecords one_more(counted, 2), just_one(counted, 1);
             layout::write_payload(decoded.id, just_one, one);
             layout::write_payload(decoded.id, one_more, two);
-            const uint64_t most = counted->type == layout::Type::i16 ? 0x7FFF : 0x7FFFFFFF;
+            const uint64_t most = layout::most_records(counted->type);
             ManyRecords many(counted, std::min<uint64_t>(most, field / (two.size() - one.size())));
             file.clear();
             const size_t at = open_chunk(file, decoded.id);

@@ -172,10 +172,17 @@ const DumpCase map_cases[] = {
                   " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=-1\n"},
                  {chunk(EMESH_CHUNK_FLAGS, i8(5)),
                   " + 0x1002 EMESH_CHUNK_FLAGS = 5\n"}}),
-    // 17-byte entries take up to 16 bytes more after them, and no more: the
-    // 17th declines the payload, a count of 0 included.
+    // 17-byte entries take 1 to 16 bytes more after them, and no more: the
+    // 17th declines the payload, a count of 0 included. One byte more is said.
     decoded_row("vmref_entries_of_17_take_at_most_16_bytes_more",
-                {{chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9), zeros(16)),
+                {{chunk(EMESH_CHUNK_VMREFS, i32(0), zeros(1)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=0\n"
+                  "chunk sized=17 is reduced to 1\n"},
+                 {chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9), zeros(1)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
+                  "00000 tmap 4 ind 9\n"
+                  "chunk sized=17 is reduced to 1\n"},
+                 {chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9), zeros(16)),
                   " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
                   "00000 tmap 4 ind 9\n"
                   "chunk sized=17 is reduced to 16\n"},

@@ -26,6 +26,7 @@
 
 namespace layout {
 
+// clang-format off
 enum class Type : uint8_t {
     chunk,          // where a layout starts: `value` is its id
     i8, u8, i16, i32, u32, f32, // little-endian numbers
@@ -35,6 +36,7 @@ enum class Type : uint8_t {
     end,
     optional,       // the fields from here to the layout's end may be absent
 };
+// clang-format on
 
 struct Field {
     Type type;
@@ -108,6 +110,7 @@ constexpr Field optional()
 
 // In the order of decoded_chunks (common/chunk_ids.h). The defaults are the
 // fuzz seeds' values (fuzz/corpus/chunk/, one file per id).
+// clang-format off
 constexpr Field chunk_layouts[] = {
     chunk_id(EOBJ_CHUNK_VERSION), i16("version", 1),
     chunk_id(EOBJ_CHUNK_FLAGS), i32("flags", -1),
@@ -151,6 +154,7 @@ constexpr Field chunk_layouts[] = {
     end(),
     chunk_id(EMESH_CHUNK_SG), records_to_the_end("elements", 2), u32("group", 0), end(),
 };
+// clang-format on
 
 // The fields of one layout, [begin, end); both null for an id without one.
 struct Fields {

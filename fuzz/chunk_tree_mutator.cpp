@@ -357,7 +357,7 @@ void add_member(Tree& t, size_t where, Random& random)
 
 // One node, chosen evenly among those `wanted` accepts; false if none does.
 template <class Wanted>
-bool pick(const Tree& t, Random& random, Wanted wanted, size_t& chosen)
+bool pick(const Tree& t, Random& random, size_t& chosen, Wanted wanted)
 {
     uint32_t seen = 0;
     for (size_t i = 0; i < t.nodes.size(); ++i)
@@ -429,7 +429,7 @@ bool mutate_tree(Tree& t, Random& random)
     static constexpr uint8_t weighted[] = {0, 0, 1, 1, 1, 2, 2, 2, 3, 4, 5, 6};
     switch (weighted[below(random, std::size(weighted))]) {
     case 0: // a payload's bytes
-        if (!pick(t, random, is_chunk, i))
+        if (!pick(t, random, i, is_chunk))
             return false;
         mutate_payload(t, nodes[i]);
         return true;
@@ -438,7 +438,7 @@ bool mutate_tree(Tree& t, Random& random)
             return false;
         size_t where = 0;
         uint8_t depth = 0;
-        if (pick(t, random, [](const Node& n) { return n.kind == Kind::member; }, i) && !one_in(random, 3)) {
+        if (pick(t, random, i, [](const Node& n) { return n.kind == Kind::member; }) && !one_in(random, 3)) {
             where = end_inside(t, i);
             depth = 2;
         } else {
@@ -449,7 +449,7 @@ bool mutate_tree(Tree& t, Random& random)
         return true;
     }
     case 2: // a new member, first in a list or after a member
-        if (nodes.size() + 4 >= max_nodes || !pick(t, random, [](const Node& n) { return n.kind == Kind::list || n.kind == Kind::member; }, i))
+        if (nodes.size() + 4 >= max_nodes || !pick(t, random, i, [](const Node& n) { return n.kind == Kind::list || n.kind == Kind::member; }))
             return false;
         add_member(t, nodes[i].kind == Kind::list ? i + 1 : subtree_end(t, i), random);
         return true;
@@ -467,13 +467,13 @@ bool mutate_tree(Tree& t, Random& random)
         return true;
     }
     case 4: // another id, its payload kept
-        if (!pick(t, random, is_chunk, i))
+        if (!pick(t, random, i, is_chunk))
             return false;
         nodes[i].id = nodes[i].depth == 2 && !one_in(random, 4) ? any_mesh_id(random) : any_chunk_id(random, nodes[i].depth);
         return true;
     case 5: { // a count
         size_t offset = 0, width = 0;
-        if (!pick(t, random, [](const Node& n) { size_t o, w; return n.kind == Kind::chunk && count_field(n.id, o, w); }, i))
+        if (!pick(t, random, i, [](const Node& n) { size_t o, w; return n.kind == Kind::chunk && count_field(n.id, o, w); }))
             return false;
         Node& n = nodes[i];
         count_field(n.id, offset, width);
@@ -487,7 +487,7 @@ bool mutate_tree(Tree& t, Random& random)
         return true;
     }
     default: { // a payload made anew for its id
-        if (!pick(t, random, is_chunk, i))
+        if (!pick(t, random, i, is_chunk))
             return false;
         const Node fresh = new_chunk(t, nodes[i].depth, nodes[i].id, random);
         nodes[i].at = fresh.at;
@@ -537,7 +537,7 @@ void deepen(Tree& t, Random& random)
     if (t.nodes.size() + 16 >= max_nodes)
         return;
     size_t list = 0;
-    if (pick(t, random, [](const Node& n) { return n.kind == Kind::list; }, list)) {
+    if (pick(t, random, list, [](const Node& n) { return n.kind == Kind::list; })) {
         add_member(t, end_inside(t, list), random);
         return;
     }
@@ -664,7 +664,7 @@ size_t cross_chunk_trees(const uint8_t* data1, size_t size1, const uint8_t* data
     parse(from, data2, size2);
     size_t i = 0;
     bool damaged = false;
-    if (from.nodes.empty() || !pick(from, random, [](const Node& n) { return n.kind != Kind::stray; }, i))
+    if (from.nodes.empty() || !pick(from, random, i, [](const Node& n) { return n.kind != Kind::stray; }))
         return write_mutated(into, out, max_out_size, random, damaged);
     const size_t end = subtree_end(from, i);
     if (into.nodes.size() + (end - i) + 2 >= max_nodes)
@@ -676,11 +676,11 @@ size_t cross_chunk_trees(const uint8_t* data1, size_t size1, const uint8_t* data
     uint8_t depth = 0;
     size_t target = 0;
     if (root.kind == Kind::member) {
-        if (!pick(into, random, [](const Node& n) { return n.kind == Kind::list; }, target))
+        if (!pick(into, random, target, [](const Node& n) { return n.kind == Kind::list; }))
             return write_mutated(into, out, max_out_size, random, damaged);
         where = end_inside(into, target);
         depth = 1;
-    } else if (root.kind == Kind::chunk && pick(into, random, [](const Node& n) { return n.kind == Kind::member; }, target) &&
+    } else if (root.kind == Kind::chunk && pick(into, random, target, [](const Node& n) { return n.kind == Kind::member; }) &&
                (!one_in(random, 3) || walker_id(root.id))) {
         where = end_inside(into, target);
         depth = 2;

@@ -103,10 +103,7 @@ constexpr Field records_to_the_end(const char* name, double records)
 }
 constexpr Field end() { return Field{Type::end, "", 0, nullptr, false, nullptr, false, 0, 0, {0, 0, 0}}; }
 // The fields after it are read only where the payload holds them.
-constexpr Field optional()
-{
-    return Field{Type::optional, "", 0, nullptr, false, nullptr, false, 0, 0, {0, 0, 0}};
-}
+constexpr Field optional() { return Field{Type::optional, "", 0, nullptr, false, nullptr, false, 0, 0, {0, 0, 0}}; }
 
 // In the order of decoded_chunks (common/chunk_ids.h). The defaults are the
 // fuzz seeds' values (fuzz/corpus/chunk/, one file per id).
@@ -178,8 +175,10 @@ inline Fields find(uint32_t id)
 // A number's width in bytes; 0 for the other types.
 constexpr size_t width(Type type)
 {
-    return type == Type::i8 || type == Type::u8 ? 1 : type == Type::i16 ? 2
-           : type == Type::i32 || type == Type::u32 || type == Type::f32 ? 4 : 0;
+    return type == Type::i8 || type == Type::u8                       ? 1
+        : type == Type::i16                                           ? 2
+        : type == Type::i32 || type == Type::u32 || type == Type::f32 ? 4
+                                                                      : 0;
 }
 
 // The most records a count field of this type can announce; for records

@@ -25,8 +25,8 @@ enum class Kind : uint8_t { chunk, wrapper, list, member, stray };
 struct Node {
     Kind kind;
     uint8_t depth;
-    uint32_t id;     // chunk id, or member number
-    uint32_t at;     // a chunk's payload or stray bytes, in the arena
+    uint32_t id; // chunk id, or member number
+    uint32_t at; // a chunk's payload or stray bytes, in the arena
     uint32_t length;
 };
 
@@ -47,15 +47,9 @@ constexpr size_t max_nodes = 1 << 14;
 
 using Random = std::minstd_rand;
 
-uint32_t below(Random& random, uint32_t n)
-{
-    return n == 0 ? 0 : static_cast<uint32_t>(random() % n);
-}
+uint32_t below(Random& random, uint32_t n) { return n == 0 ? 0 : static_cast<uint32_t>(random() % n); }
 
-bool one_in(Random& random, uint32_t n)
-{
-    return below(random, n) == 0;
-}
+bool one_in(Random& random, uint32_t n) { return below(random, n) == 0; }
 
 // The two trees a call may need, kept from call to call: once warm, a call
 // allocates nothing.
@@ -125,10 +119,7 @@ size_t subtree_end(const Tree& t, size_t i)
 // Stray bytes stay the last thing of their level, where a parse finds them:
 // written anywhere else they would be read as a header. Nodes are added
 // before them.
-bool closes_level(const Tree& t, size_t i)
-{
-    return i < t.nodes.size() && t.nodes[i].kind == Kind::stray;
-}
+bool closes_level(const Tree& t, size_t i) { return i < t.nodes.size() && t.nodes[i].kind == Kind::stray; }
 
 // A place between two top-level nodes, chosen at random.
 size_t top_level_place(const Tree& t, Random& random)
@@ -150,10 +141,7 @@ size_t end_inside(const Tree& t, size_t i)
 
 // The walker's own ids, which are ordinary chunks inside a member only: at
 // the top level a chunk of either would be read as a list or a wrapper.
-bool walker_id(uint32_t id)
-{
-    return id == EOBJ_CHUNK_MESH_LIST || id == EOBJ_CHUNK_WRAPPER;
-}
+bool walker_id(uint32_t id) { return id == EOBJ_CHUNK_MESH_LIST || id == EOBJ_CHUNK_WRAPPER; }
 
 // Every node's size once written, its header included.
 const std::vector<uint32_t>& written_sizes(const Tree& t)
@@ -244,7 +232,9 @@ uint32_t any_chunk_id(Random& random, uint8_t depth)
     const uint32_t pick = below(random, decoded + (depth == 2 ? 3 : 1));
     if (pick < decoded)
         return decoded_chunks[pick].id;
-    return pick == decoded ? 0x1003u : pick == decoded + 1 ? uint32_t{EOBJ_CHUNK_MESH_LIST} : uint32_t{EOBJ_CHUNK_WRAPPER};
+    return pick == decoded    ? 0x1003u
+        : pick == decoded + 1 ? uint32_t{EOBJ_CHUNK_MESH_LIST}
+                              : uint32_t{EOBJ_CHUNK_WRAPPER};
 }
 
 // A decoded mesh chunk's id, what a member holds.
@@ -449,7 +439,8 @@ bool mutate_tree(Tree& t, Random& random)
         return true;
     }
     case 2: // a new member, first in a list or after a member
-        if (nodes.size() + 4 >= max_nodes || !pick(t, random, i, [](const Node& n) { return n.kind == Kind::list || n.kind == Kind::member; }))
+        if (nodes.size() + 4 >= max_nodes ||
+            !pick(t, random, i, [](const Node& n) { return n.kind == Kind::list || n.kind == Kind::member; }))
             return false;
         add_member(t, nodes[i].kind == Kind::list ? i + 1 : subtree_end(t, i), random);
         return true;
@@ -469,11 +460,15 @@ bool mutate_tree(Tree& t, Random& random)
     case 4: // another id, its payload kept
         if (!pick(t, random, i, is_chunk))
             return false;
-        nodes[i].id = nodes[i].depth == 2 && !one_in(random, 4) ? any_mesh_id(random) : any_chunk_id(random, nodes[i].depth);
+        nodes[i].id =
+            nodes[i].depth == 2 && !one_in(random, 4) ? any_mesh_id(random) : any_chunk_id(random, nodes[i].depth);
         return true;
     case 5: { // a count
         size_t offset = 0, width = 0;
-        if (!pick(t, random, i, [](const Node& n) { size_t o, w; return n.kind == Kind::chunk && count_field(n.id, o, w); }))
+        if (!pick(t, random, i, [](const Node& n) {
+                size_t o, w;
+                return n.kind == Kind::chunk && count_field(n.id, o, w);
+            }))
             return false;
         Node& n = nodes[i];
         count_field(n.id, offset, width);
@@ -519,8 +514,9 @@ size_t damage(uint8_t* data, size_t size, size_t max_size, const SizeFields& fie
         const size_t stray = 1 + below(random, 7);
         if (size + stray > max_size)
             return size;
-        const size_t at = fields.count > 0 && !one_in(random, 4) ? fields.at[below(random, static_cast<uint32_t>(fields.count))] - 4
-                                                                  : below(random, static_cast<uint32_t>(size + 1));
+        const size_t at = fields.count > 0 && !one_in(random, 4)
+            ? fields.at[below(random, static_cast<uint32_t>(fields.count))] - 4
+            : below(random, static_cast<uint32_t>(size + 1));
         std::memmove(data + at + stray, data + at, size - at);
         for (size_t b = 0; b < stray; ++b)
             data[at + b] = static_cast<uint8_t>(random());
@@ -542,7 +538,8 @@ void deepen(Tree& t, Random& random)
         return;
     }
     const size_t where = top_level_place(t, random);
-    t.nodes.insert(t.nodes.begin() + static_cast<std::ptrdiff_t>(where), Node{Kind::list, 0, EOBJ_CHUNK_MESH_LIST, 0, 0});
+    t.nodes.insert(t.nodes.begin() + static_cast<std::ptrdiff_t>(where),
+                   Node{Kind::list, 0, EOBJ_CHUNK_MESH_LIST, 0, 0});
     const uint32_t members = 1 + below(random, 3);
     for (uint32_t m = 0; m < members; ++m)
         add_member(t, subtree_end(t, where), random);
@@ -631,8 +628,7 @@ size_t mutate_chunk_tree(uint8_t* data, size_t size, size_t max_size, unsigned s
     } else {
         Tree& t = tree(0);
         parse(t, data, size);
-        for (int tries = 0; tries < 8 && !mutate_tree(t, random); ++tries) {
-        }
+        for (int tries = 0; tries < 8 && !mutate_tree(t, random); ++tries) {}
         size = write_mutated(t, data, max_size, random, damaged);
     }
     if (broken)
@@ -680,7 +676,8 @@ size_t cross_chunk_trees(const uint8_t* data1, size_t size1, const uint8_t* data
             return write_mutated(into, out, max_out_size, random, damaged);
         where = end_inside(into, target);
         depth = 1;
-    } else if (root.kind == Kind::chunk && pick(into, random, target, [](const Node& n) { return n.kind == Kind::member; }) &&
+    } else if (root.kind == Kind::chunk &&
+               pick(into, random, target, [](const Node& n) { return n.kind == Kind::member; }) &&
                (!one_in(random, 3) || walker_id(root.id))) {
         where = end_inside(into, target);
         depth = 2;

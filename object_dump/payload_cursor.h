@@ -43,7 +43,7 @@ struct Payload {
     uint8_t* window; // window[pos, end): pulled bytes not yet decoded
     size_t pos;
     size_t end;
-    bool ran_out;    // a field reached past the payload's end
+    bool ran_out; // a field reached past the payload's end
 };
 
 Payload open_payload(ChunkStream& in, uint32_t size);

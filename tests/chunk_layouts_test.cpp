@@ -53,7 +53,8 @@ TEST(ChunkLayouts, EachGroupEndsAndIsCountedByAnEarlierCount)
         int open = 0;
         for (const layout::Field* f = fields.begin; f != fields.end; ++f) {
             open += f->type == layout::Type::records ? 1 : f->type == layout::Type::end ? -1 : 0;
-            ASSERT_GE(open, 0) << "chunk_kit/chunk_layouts.h: chunk " << hex4(d.id) << " closes a group it did not open";
+            ASSERT_GE(open, 0) << "chunk_kit/chunk_layouts.h: chunk " << hex4(d.id)
+                               << " closes a group it did not open";
             EXPECT_FALSE(f->type == layout::Type::optional && open > 0)
                 << "chunk_kit/chunk_layouts.h: chunk " << hex4(d.id)
                 << " has optional() inside a group; it can only mark the fields from there to the layout's end";
@@ -62,8 +63,8 @@ TEST(ChunkLayouts, EachGroupEndsAndIsCountedByAnEarlierCount)
             bool counted = false;
             for (const layout::Field* c = fields.begin; c != f; ++c)
                 counted = counted || (c->counts && std::strcmp(c->name, f->count) == 0);
-            EXPECT_TRUE(counted) << "chunk_kit/chunk_layouts.h: chunk " << hex4(d.id) << " has records of \"" << f->count
-                                 << "\", but no count field of that name before them";
+            EXPECT_TRUE(counted) << "chunk_kit/chunk_layouts.h: chunk " << hex4(d.id) << " has records of \""
+                                 << f->count << "\", but no count field of that name before them";
         }
         EXPECT_EQ(open, 0) << "chunk_kit/chunk_layouts.h: chunk " << hex4(d.id) << " leaves a group without its end()";
     }
@@ -78,8 +79,7 @@ bool last_required_field_is_read(const layout::Fields& fields)
     while (required_end != fields.end && required_end->type != layout::Type::optional)
         ++required_end;
     const layout::Field* last = required_end;
-    while (last != fields.begin && (--last)->type == layout::Type::end) {
-    }
+    while (last != fields.begin && (--last)->type == layout::Type::end) {}
     for (const layout::Field* f = fields.begin; f != required_end; ++f)
         if (f->type == layout::Type::records && !f->count)
             return false;
@@ -100,7 +100,8 @@ TEST(ChunkLayouts, EachDefaultPayloadDecodesWhole)
         const Bytes payload = layout::default_payload(d.id);
         const Bytes required = layout::required_payload(d.id);
         for (const Bytes* whole : {&payload, &required}) {
-            const char* which = whole == &payload ? "'s default payload" : "'s default payload without its optional fields";
+            const char* which =
+                whole == &payload ? "'s default payload" : "'s default payload without its optional fields";
             for (const Bytes& file : {chunk(d.id, *whole), mesh_list(member(0, chunk(d.id, *whole)))}) {
                 const std::string dump = walk_in_process(walk_object_file, file);
                 EXPECT_EQ(dump.find("OBJ parser:"), std::string::npos)

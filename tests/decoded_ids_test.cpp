@@ -121,7 +121,8 @@ TEST(DecodedIds, TheReadmeExampleIsTheSampleDump)
     const std::string command = "$ build/default/object_dump examples/sample.object\n";
     const size_t start = readme.find(command);
     ASSERT_NE(start, std::string::npos) << "README.md: no example dump of examples/sample.object";
-    const std::string example = readme.substr(start + command.size(), readme.find("```", start) - start - command.size());
+    const std::string example =
+        readme.substr(start + command.size(), readme.find("```", start) - start - command.size());
     const std::string dump = read_source("examples/sample.object.txt");
     size_t at = 0;
     for (const std::string& line : lines_of(example)) {

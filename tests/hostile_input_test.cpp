@@ -90,7 +90,8 @@ TEST(HostileInput, GigabyteClaimsEndPromptlyInLittleMemory)
             EXPECT_EQ(run.output.compare(run.output.rfind('\n', run.output.size() - 2) + 1, 13, "Full size is "), 0)
                 << program;
             EXPECT_LT(run.seconds, 5.0) << program;
-#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) && !defined(DUMPERS_EMULATED) // their own memory would count too
+            // Not under the sanitizers, wine or an emulator, whose own memory would count too.
+#if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_WINDOWS_TARGET) && !defined(DUMPERS_EMULATED)
             const long kib = peak_rss_kib(program, path);
             EXPECT_GT(kib, 0) << program;
             EXPECT_LT(kib, 16 * 1024) << program;
@@ -122,8 +123,8 @@ TEST(HostileInput, EveryCutPrintsAPrefixOfTheWholeFilesHeadersThenTheFullSize)
         void (*walk)(ChunkStream&);
         Bytes file;
     };
-    for (const Sample& sample : {Sample{"object", walk_object_file, sample_object()},
-                                 Sample{"model", walk_model_file, sample_model()}}) {
+    for (const Sample& sample :
+         {Sample{"object", walk_object_file, sample_object()}, Sample{"model", walk_model_file, sample_model()}}) {
         const std::vector<std::string> whole = header_lines(walk_in_process(sample.walk, sample.file));
         for (size_t length = 0; length <= sample.file.size(); ++length) {
             const Bytes cut(sample.file.begin(), sample.file.begin() + static_cast<std::ptrdiff_t>(length));
@@ -131,7 +132,8 @@ TEST(HostileInput, EveryCutPrintsAPrefixOfTheWholeFilesHeadersThenTheFullSize)
             const std::vector<std::string> headers = header_lines(text);
             ASSERT_LE(headers.size(), whole.size()) << sample.name << " cut at " << length;
             ASSERT_TRUE(std::equal(headers.begin(), headers.end(), whole.begin()))
-                << sample.name << " cut at " << length << ":\n" << text;
+                << sample.name << " cut at " << length << ":\n"
+                << text;
             const std::vector<std::string> lines = lines_of(text);
             ASSERT_FALSE(lines.empty()) << sample.name << " cut at " << length;
             ASSERT_EQ(lines.back().rfind("Full size is ", 0), 0u) << sample.name << " cut at " << length;

@@ -18,10 +18,7 @@ Bytes vmref_entry(int size, int32_t tmap, int32_t ind)
     return cat(u8(0xAA), i32(tmap), i32(ind), Bytes(static_cast<size_t>(size - 9), 0xBB));
 }
 
-Bytes vmap_header(int8_t unk, int16_t tmap, int32_t cnt)
-{
-    return cat(Bytes(8, 0xCC), i8(unk), i16(tmap), i32(cnt));
-}
+Bytes vmap_header(int8_t unk, int16_t tmap, int32_t cnt) { return cat(Bytes(8, 0xCC), i8(unk), i16(tmap), i32(cnt)); }
 
 // clang-format off
 const DumpCase geometry_cases[] = {
@@ -349,7 +346,8 @@ TEST(MeshChunks, IndexPaddingEndsAtOneHundredThousand)
 // go back, the case passes over the payload itself. The dump is the same.
 TEST(MeshChunks, DeclinedReferenceListPrintsTheSameFromAPipe)
 {
-    const Bytes file = mesh_list(member(0, chunk(EMESH_CHUNK_VMREFS, i32(3), zeros(16)), chunk(EMESH_CHUNK_SG, zeros(4))));
+    const Bytes file =
+        mesh_list(member(0, chunk(EMESH_CHUNK_VMREFS, i32(3), zeros(16)), chunk(EMESH_CHUNK_SG, zeros(4))));
     const std::string expected = "Chunk #:0x00000910, size is 0x00000030 (48)\n"
                                  "--> SubChunk #:0x00000000, size is 0x00000028 (40)\n"
                                  "----> SubChunk #:0x00001008, size is 0x00000014 (20)\n"

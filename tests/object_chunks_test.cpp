@@ -8,8 +8,8 @@ namespace {
 
 Bytes material(const std::string& name, uint32_t flags)
 {
-    return cat(str(name), str("default"), str("def_shaders\\def_vertex"), str("default"),
-               str("tex\\" + name), str(""), u32(flags), u32(0x11), u32(0xFFFFFFFFu));
+    return cat(str(name), str("default"), str("def_shaders\\def_vertex"), str("default"), str("tex\\" + name), str(""),
+               u32(flags), u32(0x11), u32(0xFFFFFFFFu));
 }
 
 // Longer than two of the writer's blocks, with a line feed in the middle.

@@ -29,8 +29,7 @@ struct RunOptions {
 std::string write_temp_file(const std::string& name, const Bytes& bytes);
 
 // Runs `program` with the given arguments (none, one path, or more).
-DumpRun run_program(const std::string& program, const std::vector<std::string>& args,
-                    const RunOptions& options = {});
+DumpRun run_program(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
 
 DumpRun run_object_dump(const Bytes& file);
 DumpRun run_model_dump(const Bytes& file);

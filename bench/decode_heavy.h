@@ -13,10 +13,7 @@ struct DecodeHeavy {
 };
 
 // Sized so that `scale` 1000 prints about 300 MB.
-inline DecodeHeavy decode_heavy(int32_t scale)
-{
-    return DecodeHeavy{4000 * scale, 10 * scale, 200, 1000 * scale};
-}
+inline DecodeHeavy decode_heavy(int32_t scale) { return DecodeHeavy{4000 * scale, 10 * scale, 200, 1000 * scale}; }
 
 // Record values: face i's six words, surface face index j of material m, and
 // entry i's uv pair and value; the same formulas on both sides.

@@ -153,8 +153,11 @@ struct BenchValues : layout::Values {
 
     uint64_t records(const layout::Field& f) override
     {
-        const int32_t n = is(f, "faces") ? d.faces : is(f, "materials") ? d.materials
-                        : is(f, "facets") ? d.facets_per_material : is(f, "tables") ? tables : entries;
+        const int32_t n = is(f, "faces") ? d.faces
+            : is(f, "materials")         ? d.materials
+            : is(f, "facets")            ? d.facets_per_material
+            : is(f, "tables")            ? tables
+                                         : entries;
         return static_cast<uint64_t>(n);
     }
     double number(const layout::Field& f, uint64_t index) override
@@ -437,8 +440,9 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: make_bench_files FOLDER MIB\n       make_bench_files --vmap FILE ENTRIES\n"
-                             "       make_bench_files --skip FILE MIB\n       make_bench_files --chunks FOLDER\n");
+        std::fprintf(stderr,
+                     "usage: make_bench_files FOLDER MIB\n       make_bench_files --vmap FILE ENTRIES\n"
+                     "       make_bench_files --skip FILE MIB\n       make_bench_files --chunks FOLDER\n");
         return 1;
     }
     const std::string folder = argv[1];

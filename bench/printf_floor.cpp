@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     uint32_t sface_size = 2;
     for (int32_t m = 0; m < d.materials; ++m)
         sface_size += static_cast<uint32_t>(("material_" + std::to_string(m)).size()) + 5 +
-                      4 * static_cast<uint32_t>(d.facets_per_material);
+            4 * static_cast<uint32_t>(d.facets_per_material);
 
     const uint32_t faces_size = 4 + 24 * static_cast<uint32_t>(d.faces);
     const uint32_t entries = static_cast<uint32_t>(d.vmap_entries);

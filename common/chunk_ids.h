@@ -67,7 +67,4 @@ constexpr DecodedChunk decoded_chunks[] = {
 
 // A mesh chunk, one that a member of the mesh list holds: the mesh ids are
 // the 0x1000 block, as the object ids are the 0x0900 one.
-constexpr bool is_mesh_chunk(uint32_t id)
-{
-    return (id & 0xFFFFF000u) == 0x1000;
-}
+constexpr bool is_mesh_chunk(uint32_t id) { return (id & 0xFFFFF000u) == 0x1000; }

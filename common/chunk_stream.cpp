@@ -210,7 +210,4 @@ void print_inner_header(const ChunkHeader& header, uint64_t at)
     print_header_line("----> SubChunk #:0x", header);
 }
 
-void print_full_size(uint32_t full_size)
-{
-    print_line("Full size is 0x", hex(full_size, 8), " (", full_size, ")");
-}
+void print_full_size(uint32_t full_size) { print_line("Full size is 0x", hex(full_size, 8), " (", full_size, ")"); }

@@ -86,9 +86,6 @@ void print_inner_header(const ChunkHeader& header, uint64_t at);
 
 // Adds one top-level chunk to the walk's total: its header and its declared
 // size, modulo 2^32.
-inline uint32_t add_chunk(uint32_t full_size, const ChunkHeader& header)
-{
-    return full_size + 8u + header.size;
-}
+inline uint32_t add_chunk(uint32_t full_size, const ChunkHeader& header) { return full_size + 8u + header.size; }
 
 void print_full_size(uint32_t full_size);

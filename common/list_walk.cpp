@@ -5,17 +5,11 @@
 namespace {
 
 // The place of a problem, as "%08llX" shows it.
-Hex list_walk_place(uint64_t offset)
-{
-    return hex(offset, 8);
-}
+Hex list_walk_place(uint64_t offset) { return hex(offset, 8); }
 
 // Whether a header and the payload its size announces run past the
 // `remaining` bytes of the list or member that holds it.
-bool runs_past(const ChunkHeader& header, uint32_t remaining)
-{
-    return remaining < 8 || header.size > remaining - 8;
-}
+bool runs_past(const ChunkHeader& header, uint32_t remaining) { return remaining < 8 || header.size > remaining - 8; }
 
 bool walk_member(ChunkStream& in, WalkState& walk, const ChunkHeader& member, InnerChunkFn handle_inner)
 {
@@ -26,7 +20,8 @@ bool walk_member(ChunkStream& in, WalkState& walk, const ChunkHeader& member, In
         ChunkHeader chunk;
         if (!read_header(in, chunk)) {
             mark_line(LineKind::problem, in.offset);
-            print_line(walk.parser, " parser: file ends inside member ", member.id, " at offset 0x", list_walk_place(in.offset), ".");
+            print_line(walk.parser, " parser: file ends inside member ", member.id, " at offset 0x",
+                       list_walk_place(in.offset), ".");
             return false;
         }
         print_inner_header(chunk, chunk_at);
@@ -50,7 +45,8 @@ bool read_chunk_size(ChunkStream& in, const WalkState& walk, uint64_t chunk_at, 
     if (read_u32(in, size))
         return true;
     mark_line(LineKind::problem, chunk_at);
-    print_line(walk.parser, " parser: file ends inside the header of the chunk at offset 0x", list_walk_place(chunk_at), ".");
+    print_line(walk.parser, " parser: file ends inside the header of the chunk at offset 0x", list_walk_place(chunk_at),
+               ".");
     return false;
 }
 
@@ -89,7 +85,8 @@ bool walk_list(ChunkStream& in, WalkState& walk, uint32_t list_id, InnerChunkFn 
     // member ran into the end of the file, the list is cut short.
     if (in.ended) {
         mark_line(LineKind::problem, in.offset);
-        print_line(walk.parser, " parser: file ends inside the ", walk.list_name, " at offset 0x", list_walk_place(in.offset), ".");
+        print_line(walk.parser, " parser: file ends inside the ", walk.list_name, " at offset 0x",
+                   list_walk_place(in.offset), ".");
         return false;
     }
     return true;

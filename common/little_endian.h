@@ -11,9 +11,11 @@ T load_le(const uint8_t* bytes)
 {
     static_assert(std::is_integral<T>::value || std::is_same<T, float>::value,
                   "payload fields are integers or single-precision floats");
+    // clang-format off
     using Bits = std::conditional_t<sizeof(T) == 1, uint8_t,
                  std::conditional_t<sizeof(T) == 2, uint16_t,
                  std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+    // clang-format on
     Bits bits = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     std::memcpy(&bits, bytes, sizeof bits); // the host's order is the file's: one load

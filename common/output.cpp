@@ -140,8 +140,5 @@ EM_JS(void, post_walk_mark, (double offset), {
         Module["onWalk"](offset);
 });
 
-void mark_walk(uint64_t offset)
-{
-    post_walk_mark(static_cast<double>(offset));
-}
+void mark_walk(uint64_t offset) { post_walk_mark(static_cast<double>(offset)); }
 #endif

@@ -131,7 +131,10 @@ struct Text {
 // A string literal: its length is known where it is written, so copying it
 // costs no call.
 template <size_t N>
-size_t field_bound(const char (&)[N]) { return N - 1; }
+size_t field_bound(const char (&)[N])
+{
+    return N - 1;
+}
 template <size_t N>
 char* write_field(char* at, const char (&text)[N])
 {
@@ -262,7 +265,4 @@ void print_fields(Fields&&... fields)
     print_fields_then(false, fields...);
 }
 
-inline void end_line()
-{
-    print_fields_then(true);
-}
+inline void end_line() { print_fields_then(true); }

@@ -25,8 +25,8 @@ enum class Kind : uint8_t { chunk, wrapper, list, member, stray };
 struct Node {
     Kind kind;
     uint8_t depth;
-    uint32_t id;     // chunk id, or member number
-    uint32_t at;     // a chunk's payload or stray bytes, in the arena
+    uint32_t id; // chunk id, or member number
+    uint32_t at; // a chunk's payload or stray bytes, in the arena
     uint32_t length;
 };
 
@@ -47,15 +47,9 @@ constexpr size_t max_nodes = 1 << 14;
 
 using Random = std::minstd_rand;
 
-uint32_t below(Random& random, uint32_t n)
-{
-    return n == 0 ? 0 : static_cast<uint32_t>(random() % n);
-}
+uint32_t below(Random& random, uint32_t n) { return n == 0 ? 0 : static_cast<uint32_t>(random() % n); }
 
-bool one_in(Random& random, uint32_t n)
-{
-    return below(random, n) == 0;
-}
+bool one_in(Random& random, uint32_t n) { return below(random, n) == 0; }
 
 // The two trees a call may need, kept from call to call: once warm, a call
 // allocates nothing.
@@ -125,10 +119,7 @@ size_t subtree_end(const Tree& t, size_t i)
 // Stray bytes stay the last thing of their level, where a parse finds them:
 // written anywhere else they would be read as a header. Nodes are added
 // before them.
-bool closes_level(const Tree& t, size_t i)
-{
-    return i < t.nodes.size() && t.nodes[i].kind == Kind::stray;
-}
+bool closes_level(const Tree& t, size_t i) { return i < t.nodes.size() && t.nodes[i].kind == Kind::stray; }
 
 // A place between two top-level nodes, chosen at random.
 size_t top_level_place(const Tree& t, Random& random)
@@ -150,10 +141,7 @@ size_t end_inside(const Tree& t, size_t i)
 
 // The walker's own ids, which are ordinary chunks inside a member only: at
 // the top level a chunk of either would be read as a list or a wrapper.
-bool walker_id(uint32_t id)
-{
-    return id == EOBJ_CHUNK_MESH_LIST || id == EOBJ_CHUNK_WRAPPER;
-}
+bool walker_id(uint32_t id) { return id == EOBJ_CHUNK_MESH_LIST || id == EOBJ_CHUNK_WRAPPER; }
 
 // Every node's size once written, its header included.
 const std::vector<uint32_t>& written_sizes(const Tree& t)
@@ -244,7 +232,9 @@ uint32_t any_chunk_id(Random& random, uint8_t depth)
     const uint32_t pick = below(random, decoded + (depth == 2 ? 3 : 1));
     if (pick < decoded)
         return decoded_chunks[pick].id;
-    return pick == decoded ? 0x1003u : pick == decoded + 1 ? uint32_t{EOBJ_CHUNK_MESH_LIST} : uint32_t{EOBJ_CHUNK_WRAPPER};
+    return pick == decoded    ? 0x1003u
+        : pick == decoded + 1 ? uint32_t{EOBJ_CHUNK_MESH_LIST}
+                              : uint32_t{EOBJ_CHUNK_WRAPPER};
 }
 
 // A decoded mesh chunk's id, what a member holds.
@@ -266,10 +256,11 @@ uint32_t template_count(Random& random)
     return one_in(random, 4) ? many[below(random, std::size(many))] : below(random, 4);
 }
 
-// The values of a new payload of a decoded id's layout (tests/chunk_layouts.h):
+// The values of a new payload of a decoded id's layout (chunk_kit/chunk_layouts.h):
 // each number its default or drawn at random, the first count a few or many,
-// a count inside a record mostly fewer, a string now and then empty, and one
-// of the lengths a bytes field admits for the whole chunk.
+// a count inside a record mostly fewer, a string now and then empty, one of
+// the lengths a bytes field admits for the whole chunk, and now and then no
+// optional fields.
 class TemplateValues : public layout::Values {
 public:
     explicit TemplateValues(Random& random) : random_(random), length_(below(random, 3)) {}
@@ -308,6 +299,7 @@ public:
         put_string(out, one_in(random_, 4) ? "" : field.text);
     }
     uint32_t bytes_size(const layout::Field& field) override { return field.size[length_ % field.sizes]; }
+    bool optional_fields(const layout::Field&) override { return !one_in(random_, 4); }
 
 private:
     Random& random_;
@@ -355,7 +347,7 @@ void add_member(Tree& t, size_t where, Random& random)
 
 // One node, chosen evenly among those `wanted` accepts; false if none does.
 template <class Wanted>
-bool pick(const Tree& t, Random& random, Wanted wanted, size_t& chosen)
+bool pick(const Tree& t, Random& random, size_t& chosen, Wanted wanted)
 {
     uint32_t seen = 0;
     for (size_t i = 0; i < t.nodes.size(); ++i)
@@ -427,7 +419,7 @@ bool mutate_tree(Tree& t, Random& random)
     static constexpr uint8_t weighted[] = {0, 0, 1, 1, 1, 2, 2, 2, 3, 4, 5, 6};
     switch (weighted[below(random, std::size(weighted))]) {
     case 0: // a payload's bytes
-        if (!pick(t, random, is_chunk, i))
+        if (!pick(t, random, i, is_chunk))
             return false;
         mutate_payload(t, nodes[i]);
         return true;
@@ -436,7 +428,7 @@ bool mutate_tree(Tree& t, Random& random)
             return false;
         size_t where = 0;
         uint8_t depth = 0;
-        if (pick(t, random, [](const Node& n) { return n.kind == Kind::member; }, i) && !one_in(random, 3)) {
+        if (pick(t, random, i, [](const Node& n) { return n.kind == Kind::member; }) && !one_in(random, 3)) {
             where = end_inside(t, i);
             depth = 2;
         } else {
@@ -447,7 +439,8 @@ bool mutate_tree(Tree& t, Random& random)
         return true;
     }
     case 2: // a new member, first in a list or after a member
-        if (nodes.size() + 4 >= max_nodes || !pick(t, random, [](const Node& n) { return n.kind == Kind::list || n.kind == Kind::member; }, i))
+        if (nodes.size() + 4 >= max_nodes ||
+            !pick(t, random, i, [](const Node& n) { return n.kind == Kind::list || n.kind == Kind::member; }))
             return false;
         add_member(t, nodes[i].kind == Kind::list ? i + 1 : subtree_end(t, i), random);
         return true;
@@ -465,13 +458,17 @@ bool mutate_tree(Tree& t, Random& random)
         return true;
     }
     case 4: // another id, its payload kept
-        if (!pick(t, random, is_chunk, i))
+        if (!pick(t, random, i, is_chunk))
             return false;
-        nodes[i].id = nodes[i].depth == 2 && !one_in(random, 4) ? any_mesh_id(random) : any_chunk_id(random, nodes[i].depth);
+        nodes[i].id =
+            nodes[i].depth == 2 && !one_in(random, 4) ? any_mesh_id(random) : any_chunk_id(random, nodes[i].depth);
         return true;
     case 5: { // a count
         size_t offset = 0, width = 0;
-        if (!pick(t, random, [](const Node& n) { size_t o, w; return n.kind == Kind::chunk && count_field(n.id, o, w); }, i))
+        if (!pick(t, random, i, [](const Node& n) {
+                size_t o, w;
+                return n.kind == Kind::chunk && count_field(n.id, o, w);
+            }))
             return false;
         Node& n = nodes[i];
         count_field(n.id, offset, width);
@@ -485,7 +482,7 @@ bool mutate_tree(Tree& t, Random& random)
         return true;
     }
     default: { // a payload made anew for its id
-        if (!pick(t, random, is_chunk, i))
+        if (!pick(t, random, i, is_chunk))
             return false;
         const Node fresh = new_chunk(t, nodes[i].depth, nodes[i].id, random);
         nodes[i].at = fresh.at;
@@ -517,8 +514,9 @@ size_t damage(uint8_t* data, size_t size, size_t max_size, const SizeFields& fie
         const size_t stray = 1 + below(random, 7);
         if (size + stray > max_size)
             return size;
-        const size_t at = fields.count > 0 && !one_in(random, 4) ? fields.at[below(random, static_cast<uint32_t>(fields.count))] - 4
-                                                                  : below(random, static_cast<uint32_t>(size + 1));
+        const size_t at = fields.count > 0 && !one_in(random, 4)
+            ? fields.at[below(random, static_cast<uint32_t>(fields.count))] - 4
+            : below(random, static_cast<uint32_t>(size + 1));
         std::memmove(data + at + stray, data + at, size - at);
         for (size_t b = 0; b < stray; ++b)
             data[at + b] = static_cast<uint8_t>(random());
@@ -535,12 +533,13 @@ void deepen(Tree& t, Random& random)
     if (t.nodes.size() + 16 >= max_nodes)
         return;
     size_t list = 0;
-    if (pick(t, random, [](const Node& n) { return n.kind == Kind::list; }, list)) {
+    if (pick(t, random, list, [](const Node& n) { return n.kind == Kind::list; })) {
         add_member(t, end_inside(t, list), random);
         return;
     }
     const size_t where = top_level_place(t, random);
-    t.nodes.insert(t.nodes.begin() + static_cast<std::ptrdiff_t>(where), Node{Kind::list, 0, EOBJ_CHUNK_MESH_LIST, 0, 0});
+    t.nodes.insert(t.nodes.begin() + static_cast<std::ptrdiff_t>(where),
+                   Node{Kind::list, 0, EOBJ_CHUNK_MESH_LIST, 0, 0});
     const uint32_t members = 1 + below(random, 3);
     for (uint32_t m = 0; m < members; ++m)
         add_member(t, subtree_end(t, where), random);
@@ -629,8 +628,7 @@ size_t mutate_chunk_tree(uint8_t* data, size_t size, size_t max_size, unsigned s
     } else {
         Tree& t = tree(0);
         parse(t, data, size);
-        for (int tries = 0; tries < 8 && !mutate_tree(t, random); ++tries) {
-        }
+        for (int tries = 0; tries < 8 && !mutate_tree(t, random); ++tries) {}
         size = write_mutated(t, data, max_size, random, damaged);
     }
     if (broken)
@@ -662,7 +660,7 @@ size_t cross_chunk_trees(const uint8_t* data1, size_t size1, const uint8_t* data
     parse(from, data2, size2);
     size_t i = 0;
     bool damaged = false;
-    if (from.nodes.empty() || !pick(from, random, [](const Node& n) { return n.kind != Kind::stray; }, i))
+    if (from.nodes.empty() || !pick(from, random, i, [](const Node& n) { return n.kind != Kind::stray; }))
         return write_mutated(into, out, max_out_size, random, damaged);
     const size_t end = subtree_end(from, i);
     if (into.nodes.size() + (end - i) + 2 >= max_nodes)
@@ -674,11 +672,12 @@ size_t cross_chunk_trees(const uint8_t* data1, size_t size1, const uint8_t* data
     uint8_t depth = 0;
     size_t target = 0;
     if (root.kind == Kind::member) {
-        if (!pick(into, random, [](const Node& n) { return n.kind == Kind::list; }, target))
+        if (!pick(into, random, target, [](const Node& n) { return n.kind == Kind::list; }))
             return write_mutated(into, out, max_out_size, random, damaged);
         where = end_inside(into, target);
         depth = 1;
-    } else if (root.kind == Kind::chunk && pick(into, random, [](const Node& n) { return n.kind == Kind::member; }, target) &&
+    } else if (root.kind == Kind::chunk &&
+               pick(into, random, target, [](const Node& n) { return n.kind == Kind::member; }) &&
                (!one_in(random, 3) || walker_id(root.id))) {
         where = end_inside(into, target);
         depth = 2;

@@ -26,10 +26,7 @@ struct Reach {
     bool damaged = false;
 };
 
-bool starts(const std::string& line, const char* lead)
-{
-    return line.rfind(lead, 0) == 0;
-}
+bool starts(const std::string& line, const char* lead) { return line.rfind(lead, 0) == 0; }
 
 // Read off the dump's lines: a member is walked when its number is the one
 // expected next, and a mesh chunk inside it is decoded whole when its decoded

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         compare([u](char* out) { return format_hex(out, u, 4); }, "%04X", u);
         compare([u](char* out) { return format_hex(out, u, 8); }, "%08X", u);
         compare([f](char* out) { return format_float(out, f); }, "%f", static_cast<double>(f));
-        compare([wide](char* out) { return format_hex(out, wide, 8); }, "%08llX", static_cast<unsigned long long>(wide));
+        compare([wide](char* out) { return format_hex(out, wide, 8); }, "%08llX",
+                static_cast<unsigned long long>(wide));
     }
     return 0;
 }

@@ -128,7 +128,7 @@ PrintedHash walk_printing(const uint8_t* data, size_t size, ReadAs read_as, unsi
     if (every == 0 || runs++ % every != 0)
         return;
     const std::string path = std::string(setting, colon ? static_cast<size_t>(colon - setting) : std::strlen(setting)) +
-                             "/" + std::to_string(written++);
+        "/" + std::to_string(written++);
     if (FILE* file = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);
@@ -161,7 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const PrintedHash from_pipe = walk_printing(data, size, ReadAs::pipe, seeks);
     if (from_file.hash != from_pipe.hash || from_file.length != from_pipe.length) {
         std::fprintf(stderr, "the walk prints %llu bytes from a file, %llu from a pipe, and they differ\n",
-                     static_cast<unsigned long long>(from_file.length), static_cast<unsigned long long>(from_pipe.length));
+                     static_cast<unsigned long long>(from_file.length),
+                     static_cast<unsigned long long>(from_pipe.length));
         std::abort();
     }
     return 0;

@@ -5,10 +5,7 @@
 namespace {
 
 // No payload of a model file is decoded.
-void skip_payload(const ChunkHeader& chunk, ChunkStream& in)
-{
-    skip(in, chunk.size);
-}
+void skip_payload(const ChunkHeader& chunk, ChunkStream& in) { skip(in, chunk.size); }
 
 } // namespace
 

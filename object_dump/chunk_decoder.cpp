@@ -8,10 +8,7 @@
 namespace {
 
 // The number of records a count announces; a count of 0 or less announces none.
-uint64_t records(int32_t count)
-{
-    return count > 0 ? static_cast<uint64_t>(count) : 0;
-}
+uint64_t records(int32_t count) { return count > 0 ? static_cast<uint64_t>(count) : 0; }
 
 // No field states the size of a vertex-map reference entry: it follows from
 // the bytes after the count. 0 means no entry size fits. Exact arithmetic, so

@@ -12,10 +12,7 @@ uint8_t window[window_size];
 
 } // namespace
 
-size_t payload_buffered(const Payload& p)
-{
-    return p.end - p.pos;
-}
+size_t payload_buffered(const Payload& p) { return p.end - p.pos; }
 
 // The undecoded bytes move to the window's front and the rest of it fills
 // from the stream, with no more than the payload still holds.
@@ -56,15 +53,9 @@ void resume_at(Payload& p, uint64_t pulled)
     p.pulled = static_cast<uint32_t>(pulled);
 }
 
-Payload open_payload(ChunkStream& in, uint32_t size)
-{
-    return Payload{&in, in.offset, size, 0, window, 0, 0, false};
-}
+Payload open_payload(ChunkStream& in, uint32_t size) { return Payload{&in, in.offset, size, 0, window, 0, 0, false}; }
 
-uint64_t payload_left(const Payload& p)
-{
-    return uint64_t{p.size} - p.pulled + payload_buffered(p);
-}
+uint64_t payload_left(const Payload& p) { return uint64_t{p.size} - p.pulled + payload_buffered(p); }
 
 bool another_record(Payload& p)
 {
@@ -136,10 +127,7 @@ void print_string_field(Payload& p, const char* label)
     end_line();
 }
 
-void skip_to_payload_end(Payload& p)
-{
-    skip(*p.in, p.size - p.pulled);
-}
+void skip_to_payload_end(Payload& p) { skip(*p.in, p.size - p.pulled); }
 
 void report_short_payload(const Payload& p, int32_t id)
 {
@@ -150,7 +138,4 @@ void report_short_payload(const Payload& p, int32_t id)
                hex(p.in->offset, 8), ".");
 }
 
-bool give_back(Payload& p)
-{
-    return seek_to(*p.in, p.start);
-}
+bool give_back(Payload& p) { return seek_to(*p.in, p.start); }

@@ -6,16 +6,17 @@
 // payload is open at a time, and its window is one block of static storage
 // whose pages come as bytes are read into them), never beyond the payload's
 // declared size: fixed-size fields and records are decoded inside the
-// window, and a string is printed as it streams through it. So memory stays flat whatever a size, a count or a
-// string's length declares. (A vertex-map table's arrays, which lie apart,
-// have a reader of their own over this cursor: table_arrays.h.)
+// window, and a string is printed as it streams through it. So memory stays
+// flat whatever a size, a count or a string's length declares. (A
+// vertex-map table's arrays, which lie apart, have a reader of their own
+// over this cursor: table_arrays.h.)
 //
 // The rules, worked through: a flags chunk (EOBJ_CHUNK_FLAGS, one int32_t)
 // whose header says 4 bytes, in a file that ends 2 bytes into the payload.
 //
 //     Payload p = open_payload(in, 4);   // nothing read yet
 //     int32_t flags;
-//     if (payload_take(p, flags))                // 2 of 4 bytes arrive: false, and
+//     if (payload_take(p, flags))        // 2 of 4 bytes arrive: false, and
 //         print_line(...);               // the payload is now run out
 //     skip_to_payload_end(p);            // nothing left to pass: the file ended
 //     report_short_payload(p, id);       // "OBJ parser: payload of chunk
@@ -42,7 +43,7 @@ struct Payload {
     uint8_t* window; // window[pos, end): pulled bytes not yet decoded
     size_t pos;
     size_t end;
-    bool ran_out;    // a field reached past the payload's end
+    bool ran_out; // a field reached past the payload's end
 };
 
 Payload open_payload(ChunkStream& in, uint32_t size);

@@ -24,25 +24,25 @@
 #include <cstdint>
 
 struct VMapEntry {
-    float u;      // the pair's first value
-    float v;      // its second
+    float u; // the pair's first value
+    float v; // its second
     int32_t unk0;
 };
 
 struct TableArrays {
     Payload* p;
-    ChunkStream* source;  // where runs are read: the input or the spool; null when the window holds the arrays
-    ChunkStream spooled;  // the stream over `spool`
-    FileHandle spool;     // the arrays of a table from a pipe
-    uint64_t entries;     // the table's cnt, or 0 for a cnt of 0 or less
-    uint64_t done;        // entries before the current run
-    const uint8_t* uv;    // the current run's pairs and values
+    ChunkStream* source; // where runs are read: the input or the spool; null when the window holds the arrays
+    ChunkStream spooled; // the stream over `spool`
+    FileHandle spool;    // the arrays of a table from a pipe
+    uint64_t entries;    // the table's cnt, or 0 for a cnt of 0 or less
+    uint64_t done;       // entries before the current run
+    const uint8_t* uv;   // the current run's pairs and values
     const uint8_t* unk0;
-    size_t run;           // entries in the current run
-    size_t next;          // the run's next entry
-    uint64_t first_pair;  // where the pairs start in `source`
-    uint64_t arrays_at;   // where they start in the input
-    bool cut;             // the input ended inside a run: it shrank while the table was read
+    size_t run;          // entries in the current run
+    size_t next;         // the run's next entry
+    uint64_t first_pair; // where the pairs start in `source`
+    uint64_t arrays_at;  // where they start in the input
+    bool cut;            // the input ended inside a run: it shrank while the table was read
 };
 
 // Makes the arrays of a table of `entries` entries ready to hand out. False

@@ -39,7 +39,8 @@ Bytes read_file(const std::filesystem::path& path)
 // The object files the fuzzer starts from, and the sample: named files.
 std::vector<std::pair<std::string, Bytes>> object_files()
 {
-    std::vector<std::pair<std::string, Bytes>> files = {{"examples/sample.object", read_file(EXAMPLES_DIR "/sample.object")}};
+    std::vector<std::pair<std::string, Bytes>> files = {
+        {"examples/sample.object", read_file(EXAMPLES_DIR "/sample.object")}};
     for (const char* kind : {"object", "chunk"})
         for (const auto& entry : std::filesystem::directory_iterator(std::string(FUZZ_CORPUS_DIR "/") + kind))
             files.emplace_back(entry.path().string(), read_file(entry.path()));
@@ -74,7 +75,8 @@ TEST(ChunkTreeMutator, WritesEverySizeFilledIn)
     } cases[] = {
         {"chunk_runs_past_the_file", chunk_sized(EOBJ_CHUNK_FLAGS, 9, i32(1)), flags},
         {"wrapper_of_a_wrong_size", chunk_sized(EOBJ_CHUNK_WRAPPER, 1, flags), wrapper(flags)},
-        {"member_runs_past_its_list", chunk_sized(EOBJ_CHUNK_MESH_LIST, 17, chunk_sized(0, 40, chunk(EMESH_CHUNK_FLAGS, i8(1)))),
+        {"member_runs_past_its_list",
+         chunk_sized(EOBJ_CHUNK_MESH_LIST, 17, chunk_sized(0, 40, chunk(EMESH_CHUNK_FLAGS, i8(1)))),
          mesh_list(member(0, chunk(EMESH_CHUNK_FLAGS, i8(1))))},
         {"chunk_runs_past_its_member", mesh_list(chunk_sized(0, 9, chunk_sized(EMESH_CHUNK_FLAGS, 2, i8(1)))),
          mesh_list(member(0, chunk(EMESH_CHUNK_FLAGS, i8(1))))},
@@ -131,10 +133,11 @@ TEST(ChunkTreeMutator, MakesAPayloadThatDecodesWholeForEveryDecodedId)
             chunk_template(decoded.id, seed, payload);
             const std::string dump = walk_in_process(walk_object_file, chunk(decoded.id, payload));
             ASSERT_EQ(dump.find("OBJ parser:"), std::string::npos)
-                << "tests/chunk_layouts.h: the mutator's payload for chunk 0x" << std::hex << std::uppercase
+                << "chunk_kit/chunk_layouts.h: the mutator's payload for chunk 0x" << std::hex << std::uppercase
                 << std::setw(4) << std::setfill('0') << decoded.id << " (seed " << std::dec << seed
                 << ") does not decode whole: its layout there, or its case in object_dump/chunk_decoder.cpp, is "
-                << "wrong:\n" << dump;
+                << "wrong:\n"
+                << dump;
         }
     }
 }

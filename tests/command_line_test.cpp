@@ -15,23 +15,19 @@ struct Program {
     const char* exe;
     const char* no_argument;
     const char* cannot_open;
-    const char* empty_file;   // a file of no bytes
-    const char* one_chunk;    // a file of one empty chunk with id 1
+    const char* empty_file; // a file of no bytes
+    const char* one_chunk;  // a file of one empty chunk with id 1
 };
 
 const Program programs[] = {
-    {"object_dump", object_dump_program(),
-     "OBJ parser: no argument given.\n",
-     "OBJ parser: cannot open.\n",
+    {"object_dump", object_dump_program(), "OBJ parser: no argument given.\n", "OBJ parser: cannot open.\n",
      "OBJ parse [20100314]\n"
      "Full size is 0x00000000 (0)\n",
      "OBJ parse [20100314]\n"
      "Chunk #:0x00000001, size is 0x00000000 (0)\n"
      " + 0x0001 EOBJ_CHUNK_??? = 0\n"
      "Full size is 0x00000008 (8)\n"},
-    {"model_dump", model_dump_program(),
-     "OGF parser: no argument given.\n",
-     "OGF parser: cannot open.\n",
+    {"model_dump", model_dump_program(), "OGF parser: no argument given.\n", "OGF parser: cannot open.\n",
      "OGF parse [20100314]\n"
      "Full size is 0x00000000 (0)\n",
      "OGF parse [20100314]\n"

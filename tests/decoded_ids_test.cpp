@@ -86,7 +86,7 @@ TEST(DecodedIds, TheSampleObjectHoldsEach)
         char header[24];
         std::snprintf(header, sizeof header, "#:0x%08X,", static_cast<unsigned>(decoded.id));
         EXPECT_NE(dump.find(header), std::string::npos)
-            << "tests/samples.h: the sample object holds no chunk " << hex4(decoded.id);
+            << "chunk_kit/samples.h: the sample object holds no chunk " << hex4(decoded.id);
     }
 }
 
@@ -121,7 +121,8 @@ TEST(DecodedIds, TheReadmeExampleIsTheSampleDump)
     const std::string command = "$ build/default/object_dump examples/sample.object\n";
     const size_t start = readme.find(command);
     ASSERT_NE(start, std::string::npos) << "README.md: no example dump of examples/sample.object";
-    const std::string example = readme.substr(start + command.size(), readme.find("```", start) - start - command.size());
+    const std::string example =
+        readme.substr(start + command.size(), readme.find("```", start) - start - command.size());
     const std::string dump = read_source("examples/sample.object.txt");
     size_t at = 0;
     for (const std::string& line : lines_of(example)) {

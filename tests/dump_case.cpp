@@ -10,7 +10,8 @@ namespace {
 void expect_whole_output(const DumpRun& run, const std::string& expected)
 {
     EXPECT_EQ(run.output, expected) << "ran: " << run.command << "\nstatus: " << run.status << "\nstandard error ("
-                                    << run.errors.size() << " bytes):\n" << run.errors;
+                                    << run.errors.size() << " bytes):\n"
+                                    << run.errors;
     EXPECT_EQ(run.errors, "") << "ran: " << run.command;
     EXPECT_EQ(run.status, 0) << "ran: " << run.command;
 }

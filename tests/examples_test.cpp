@@ -10,7 +10,7 @@
 
 namespace {
 
-const char rebuild_samples[] = "examples/ is not what tests/samples.h builds: regenerate it with "
+const char rebuild_samples[] = "examples/ is not what chunk_kit/samples.h builds: regenerate it with "
                                "tools/regenerate.sh, and review its diff";
 const char reprint_dumps[] = "the programs no longer print examples/*.txt: where that is meant, regenerate them with "
                              "tools/regenerate.sh, and review their diff";

@@ -45,9 +45,11 @@ TEST(FieldFormat, EdgeValuesPrintAsGlibcPrintsThem)
 // (which would print as a number) and a char array that is not a literal
 // (whose bytes after its zero byte would print too) do not compile.
 template <class T, class = void>
-struct IsField : std::false_type {};
+struct IsField : std::false_type {
+};
 template <class T>
-struct IsField<T, std::void_t<decltype(field_bound(std::declval<T>()))>> : std::true_type {};
+struct IsField<T, std::void_t<decltype(field_bound(std::declval<T>()))>> : std::true_type {
+};
 
 static_assert(IsField<const char (&)[3]>::value, "a literal is a field");
 static_assert(IsField<int16_t>::value && IsField<uint32_t>::value && IsField<float>::value, "numbers are fields");
@@ -56,8 +58,9 @@ static_assert(!IsField<char (&)[8]>::value, "a char array is not a literal");
 
 TEST(Writer, HexShowsTheDigitsOfItsOwnType)
 {
-    EXPECT_EQ(printed_by([] { print_line(hex(int32_t{-1}, 4), " ", hex(uint32_t{7}, 4), " ", hex(uint64_t{1} << 40, 8)); }),
-              "FFFFFFFF 0007 10000000000\n");
+    EXPECT_EQ(
+        printed_by([] { print_line(hex(int32_t{-1}, 4), " ", hex(uint32_t{7}, 4), " ", hex(uint64_t{1} << 40, 8)); }),
+        "FFFFFFFF 0007 10000000000\n");
 }
 
 // A line longer than the room past the block goes field by field, and prints
@@ -65,7 +68,9 @@ TEST(Writer, HexShowsTheDigitsOfItsOwnType)
 TEST(Writer, LongLinesPrintAsShortOnesDo)
 {
     const std::string name(3000, 'n');
-    const auto fields = [&] { print_line(Text(name.c_str()), " ", int32_t{-5}, " ", int_5(7), " ", 1.5f, " ", hex(255u, 4)); };
+    const auto fields = [&] {
+        print_line(Text(name.c_str()), " ", int32_t{-5}, " ", int_5(7), " ", 1.5f, " ", hex(255u, 4));
+    };
     EXPECT_EQ(printed_by(fields), name + " -5 00007 1.500000 00FF\n");
     EXPECT_EQ(printed_by([] { print_line("a ", int32_t{-5}, " ", int_5(7), " ", 1.5f, " ", hex(255u, 4)); }),
               "a -5 00007 1.500000 00FF\n");

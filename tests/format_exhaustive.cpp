@@ -35,6 +35,7 @@ void compare(uint32_t bits, const char* what, Format format, const char* printf_
     }
 }
 
+// clang-format off
 void check_floats(uint64_t first, uint64_t last)
 {
     for (uint64_t pattern = first; pattern < last; ++pattern) {
@@ -55,6 +56,7 @@ void check_ints(uint64_t first, uint64_t last)
         compare(bits, "%u", [&](char* out) { return format_uint(out, bits); }, "%u", bits);
     }
 }
+// clang-format on
 
 } // namespace
 

@@ -22,13 +22,13 @@ namespace {
 constexpr uint32_t huge_size = 0xFFFFFFFFu;
 constexpr int32_t huge_count = 0x7FFFFFFF;
 
-// Values that claim the most records their count's width can, for one
+// Values that claim the most records their count's type can, for one
 // record each.
 struct HostileCounts : layout::Values {
     uint64_t records(const layout::Field&) override { return 1; }
     int64_t count(const layout::Field& f, uint64_t) override
     {
-        return f.type == layout::Type::i16 ? 0x7FFF : huge_count;
+        return static_cast<int64_t>(layout::most_records(f.type));
     }
 };
 
@@ -105,8 +105,9 @@ ssize_t read_counted(void* cookie, char* out, size_t n)
 int seek_counted(void* cookie, off64_t* offset, int whence)
 {
     CountedFile& file = *static_cast<CountedFile*>(cookie);
-    const off64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(file.pos)
-                                                                      : static_cast<off64_t>(file.bytes.size());
+    const off64_t from = whence == SEEK_SET ? 0
+        : whence == SEEK_CUR                ? static_cast<off64_t>(file.pos)
+                                            : static_cast<off64_t>(file.bytes.size());
     if (from + *offset < 0)
         return -1;
     file.pos = static_cast<size_t>(from + *offset);
@@ -130,7 +131,8 @@ TEST(HostileInput, GigabyteClaimsCostWhatTheFileHolds)
     for (const Walker& walker : {Walker{"object", walk_object_file}, Walker{"model", walk_model_file}}) {
         for (const Bytes& file : hostile_files) {
             CountedFile counted{file};
-            FileHandle stream(fopencookie(&counted, "rb", cookie_io_functions_t{read_counted, nullptr, seek_counted, nullptr}));
+            FileHandle stream(
+                fopencookie(&counted, "rb", cookie_io_functions_t{read_counted, nullptr, seek_counted, nullptr}));
             ASSERT_TRUE(stream);
             static char buffer[input_buffer_size];
             std::setvbuf(stream.get(), buffer, _IOFBF, sizeof buffer);
@@ -189,8 +191,8 @@ TEST(HostileInput, EveryCutPrintsAPrefixOfTheWholeFilesHeadersThenTheFullSize)
         void (*walk)(ChunkStream&);
         Bytes file;
     };
-    for (const Sample& sample : {Sample{"object", walk_object_file, sample_object()},
-                                 Sample{"model", walk_model_file, sample_model()}}) {
+    for (const Sample& sample :
+         {Sample{"object", walk_object_file, sample_object()}, Sample{"model", walk_model_file, sample_model()}}) {
         const std::vector<std::string> whole = header_lines(walk_in_process(sample.walk, sample.file));
         for (size_t length = 0; length <= sample.file.size(); ++length) {
             const Bytes cut(sample.file.begin(), sample.file.begin() + static_cast<std::ptrdiff_t>(length));
@@ -198,7 +200,8 @@ TEST(HostileInput, EveryCutPrintsAPrefixOfTheWholeFilesHeadersThenTheFullSize)
             const std::vector<std::string> headers = header_lines(text);
             ASSERT_LE(headers.size(), whole.size()) << sample.name << " cut at " << length;
             ASSERT_TRUE(std::equal(headers.begin(), headers.end(), whole.begin()))
-                << sample.name << " cut at " << length << ":\n" << text;
+                << sample.name << " cut at " << length << ":\n"
+                << text;
             const std::vector<std::string> lines = lines_of(text);
             ASSERT_FALSE(lines.empty()) << sample.name << " cut at " << length;
             ASSERT_EQ(lines.back().rfind("Full size is ", 0), 0u) << sample.name << " cut at " << length;
@@ -251,7 +254,7 @@ void for_each_long_field_row(size_t field, Run run)
             ManyRecords one_more(counted, 2), just_one(counted, 1);
             layout::write_payload(decoded.id, just_one, one);
             layout::write_payload(decoded.id, one_more, two);
-            const uint64_t most = counted->type == layout::Type::i16 ? 0x7FFF : 0x7FFFFFFF;
+            const uint64_t most = layout::most_records(counted->type);
             ManyRecords many(counted, std::min<uint64_t>(most, field / (two.size() - one.size())));
             file.clear();
             const size_t at = open_chunk(file, decoded.id);
@@ -270,8 +273,8 @@ TEST(HostileInput, LongFieldsTakeNoMoreMemoryThanTheirLayoutNeeds)
 {
     if (testing_windows_programs())
         GTEST_SKIP() << "wine's own memory would count too";
-    // Half again the bound is enough where every buffer is shrunk, and there
-    // the millions of lines of a record a line take the most time.
+        // Half again the bound is enough where every buffer is shrunk, and there
+        // the millions of lines of a record a line take the most time.
 #ifdef DUMPERS_SMALL_BUFFERS
     constexpr size_t field = 12 << 20;
 #else

@@ -48,7 +48,8 @@ const ListCase list_cases[] = {
      "Full size is 0x0000003B (59)\n"},
     {"second_list_continues_the_numbering",
      [](uint32_t l) {
-         return cat(chunk(l, member(0, options()), member(1, options())), chunk(l, member(0, options()), member(1, options())));
+         return cat(chunk(l, member(0, options()), member(1, options())),
+                    chunk(l, member(0, options()), member(1, options())));
      },
      "Chunk #:0x{L}, size is 0x00000022 (34)\n"
      "--> SubChunk #:0x00000000, size is 0x00000009 (9)\n"
@@ -75,7 +76,9 @@ const ListCase list_cases[] = {
      "{P} parser: file ends inside the {N} at offset 0x00000019.\n"
      "Full size is 0x00000030 (48)\n"},
     {"file_ends_inside_a_skipped_member",
-     [](uint32_t l) { return chunk_sized(l, 30, chunk_sized(5, 22, raw({1, 2, 3}))); },
+     [](uint32_t l) {
+         return chunk_sized(l, 30, chunk_sized(5, 22, raw({1, 2, 3})));
+     },
      "Chunk #:0x{L}, size is 0x0000001E (30)\n"
      "--> SubChunk #:0x00000005, size is 0x00000016 (22)\n"
      "{P} parser: file ends inside the {N} at offset 0x00000013.\n"

@@ -40,8 +40,8 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     const bool ok = write_file(folder + "/sample.object", sample_object()) &&
-                    write_file(folder + "/sample.model", sample_model()) &&
-                    write_dump(folder + "/sample.object", folder + "/sample.object.txt", object_parser, walk_object_file) &&
-                    write_dump(folder + "/sample.model", folder + "/sample.model.txt", model_parser, walk_model_file);
+        write_file(folder + "/sample.model", sample_model()) &&
+        write_dump(folder + "/sample.object", folder + "/sample.object.txt", object_parser, walk_object_file) &&
+        write_dump(folder + "/sample.model", folder + "/sample.model.txt", model_parser, walk_model_file);
     return ok ? 0 : 1;
 }

@@ -18,11 +18,9 @@ Bytes vmref_entry(int size, int32_t tmap, int32_t ind)
     return cat(u8(0xAA), i32(tmap), i32(ind), Bytes(static_cast<size_t>(size - 9), 0xBB));
 }
 
-Bytes vmap_header(int8_t unk, int16_t tmap, int32_t cnt)
-{
-    return cat(Bytes(8, 0xCC), i8(unk), i16(tmap), i32(cnt));
-}
+Bytes vmap_header(int8_t unk, int16_t tmap, int32_t cnt) { return cat(Bytes(8, 0xCC), i8(unk), i16(tmap), i32(cnt)); }
 
+// clang-format off
 const DumpCase geometry_cases[] = {
     decoded_row("mesh_version_widens_with_its_sign",
                 {{chunk(EMESH_CHUNK_VERSION, raw({1, 0})),
@@ -49,9 +47,10 @@ const DumpCase geometry_cases[] = {
                 {{chunk(EMESH_CHUNK_BBOX, f32(-1), f32(-2), f32(-3), f32(1), f32(2), f32(3.25f)),
                   " + 0x1004 EMESH_CHUNK_BBOX = (-1.000000,-2.000000,-3.000000),(1.000000,2.000000,3.250000)\n"}}),
     decoded_row("bounding_box_specials_print_as_glibc_prints_them",
-                {{chunk(EMESH_CHUNK_BBOX, u32(0xFFC00000u), u32(0x7FC00000u), u32(0x7F800000u), u32(0xFF800000u), u32(0x80000000u),
-                        f32(1e30f)),
-                  " + 0x1004 EMESH_CHUNK_BBOX = (-nan,nan,inf),(-inf,-0.000000,1000000015047466219876688855040.000000)\n"}}),
+                {{chunk(EMESH_CHUNK_BBOX, u32(0xFFC00000u), u32(0x7FC00000u), u32(0x7F800000u), u32(0xFF800000u),
+                        u32(0x80000000u), f32(1e30f)),
+                  " + 0x1004 EMESH_CHUNK_BBOX = (-nan,nan,inf),(-inf,-0.000000,"
+                  "1000000015047466219876688855040.000000)\n"}}),
     decoded_row("vertex_lists_their_count_fills",
                 {{chunk(EMESH_CHUNK_VERTS, i32(2), zeros(24)),
                   " + 0x1005 EMESH_CHUNK_VERTS: verts=2\n"},
@@ -150,7 +149,8 @@ const DumpCase map_cases[] = {
                  {chunk(EMESH_CHUNK_VMREFS, i32(0), zeros(6)),
                   " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=0\n"
                   "chunk sized=17 is reduced to 6\n"},
-                 {chunk(EMESH_CHUNK_VMREFS, i32(3), vmref_entry(25, 1, -1), vmref_entry(25, 2, -2), vmref_entry(25, 3, -3), zeros(2)),
+                 {chunk(EMESH_CHUNK_VMREFS, i32(3), vmref_entry(25, 1, -1), vmref_entry(25, 2, -2),
+                        vmref_entry(25, 3, -3), zeros(2)),
                   " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=3\n"
                   "00000 tmap 1 ind -1\n"
                   "00001 tmap 2 ind -2\n"
@@ -172,10 +172,17 @@ const DumpCase map_cases[] = {
                   " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=-1\n"},
                  {chunk(EMESH_CHUNK_FLAGS, i8(5)),
                   " + 0x1002 EMESH_CHUNK_FLAGS = 5\n"}}),
-    // 17-byte entries take up to 16 bytes more after them, and no more: the
-    // 17th declines the payload, a count of 0 included.
+    // 17-byte entries take 1 to 16 bytes more after them, and no more: the
+    // 17th declines the payload, a count of 0 included. One byte more is said.
     decoded_row("vmref_entries_of_17_take_at_most_16_bytes_more",
-                {{chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9), zeros(16)),
+                {{chunk(EMESH_CHUNK_VMREFS, i32(0), zeros(1)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=0\n"
+                  "chunk sized=17 is reduced to 1\n"},
+                 {chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9), zeros(1)),
+                  " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
+                  "00000 tmap 4 ind 9\n"
+                  "chunk sized=17 is reduced to 1\n"},
+                 {chunk(EMESH_CHUNK_VMREFS, i32(1), vmref_entry(17, 4, 9), zeros(16)),
                   " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=1\n"
                   "00000 tmap 4 ind 9\n"
                   "chunk sized=17 is reduced to 16\n"},
@@ -289,7 +296,8 @@ const DumpCase cut_by_file_end_cases[] = {
 // A size of 2 GiB or more is a byte count like any other, never a negative one.
 const DumpCase two_gib_size_cases[] = {
     {"vmref_entry_size_from_the_unsigned_size",
-     chunk_sized(EMESH_CHUNK_VMREFS, 0x80000006u, i32(85899346), vmref_entry(25, 1, 2), vmref_entry(25, 3, 4), zeros(10)),
+     chunk_sized(EMESH_CHUNK_VMREFS, 0x80000006u, i32(85899346), vmref_entry(25, 1, 2), vmref_entry(25, 3, 4),
+                 zeros(10)),
      "Chunk #:0x00001008, size is 0x80000006 (2147483654)\n"
      " + 0x1008 EMESH_CHUNK_VMREFS: uvmaps=85899346\n"
      "00000 tmap 1 ind 2\n"
@@ -302,6 +310,7 @@ const DumpCase two_gib_size_cases[] = {
      " + 0x1013 EMESH_CHUNK_SG: elements=1073741823\n"
      "Full size is 0x00000004 (4)\n"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(TwoGibSizes, ObjectDump, testing::ValuesIn(two_gib_size_cases), row_name);
 INSTANTIATE_TEST_SUITE_P(CutByFileEnd, ObjectDump, testing::ValuesIn(cut_by_file_end_cases), row_name);
@@ -337,7 +346,8 @@ TEST(MeshChunks, IndexPaddingEndsAtOneHundredThousand)
 // go back, the case passes over the payload itself. The dump is the same.
 TEST(MeshChunks, DeclinedReferenceListPrintsTheSameFromAPipe)
 {
-    const Bytes file = mesh_list(member(0, chunk(EMESH_CHUNK_VMREFS, i32(3), zeros(16)), chunk(EMESH_CHUNK_SG, zeros(4))));
+    const Bytes file =
+        mesh_list(member(0, chunk(EMESH_CHUNK_VMREFS, i32(3), zeros(16)), chunk(EMESH_CHUNK_SG, zeros(4))));
     const std::string expected = "Chunk #:0x00000910, size is 0x00000030 (48)\n"
                                  "--> SubChunk #:0x00000000, size is 0x00000028 (40)\n"
                                  "----> SubChunk #:0x00001008, size is 0x00000014 (20)\n"
@@ -353,7 +363,8 @@ TEST(MeshChunks, DeclinedReferenceListPrintsTheSameFromAPipe)
     RunOptions from_pipe;
     const std::string path = write_temp_file("declined.object", file);
     from_pipe.stdin_from = path.c_str();
-    EXPECT_EQ(run_program(object_dump_program(), {"/dev/stdin"}, from_pipe).output, "OBJ parse [20100314]\n" + expected);
+    EXPECT_EQ(run_program(object_dump_program(), {"/dev/stdin"}, from_pipe).output,
+              "OBJ parse [20100314]\n" + expected);
 }
 
 } // namespace

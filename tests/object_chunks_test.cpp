@@ -8,13 +8,14 @@ namespace {
 
 Bytes material(const std::string& name, uint32_t flags)
 {
-    return cat(str(name), str("default"), str("def_shaders\\def_vertex"), str("default"),
-               str("tex\\" + name), str(""), u32(flags), u32(0x11), u32(0xFFFFFFFFu));
+    return cat(str(name), str("default"), str("def_shaders\\def_vertex"), str("default"), str("tex\\" + name), str(""),
+               u32(flags), u32(0x11), u32(0xFFFFFFFFu));
 }
 
 // Longer than two of the writer's blocks, with a line feed in the middle.
 const std::string long_user_data = std::string(70000, 'u') + "\n" + std::string(70000, 'v');
 
+// clang-format off
 const DumpCase object_chunk_cases[] = {
     decoded_row("long_user_data_prints_whole_with_its_line_feed",
                 {{chunk(EOBJ_CHUNK_USERDATA, str(long_user_data)),
@@ -71,7 +72,8 @@ const DumpCase object_chunk_cases[] = {
                   " * 0x0912 EOBJ_CHUNK_USERDATA\n"
                   "   \n"}}),
     decoded_row("revision_skips_four_bytes_between_the_creators",
-                {{chunk(EOBJ_CHUNK_REVISION, str("alice"), u32(0x11223344), u32(0xDEADBEEF), str("bob"), u32(0x55667788), raw({7})),
+                {{chunk(EOBJ_CHUNK_REVISION, str("alice"), u32(0x11223344), u32(0xDEADBEEF), str("bob"),
+                        u32(0x55667788), raw({7})),
                   " + 0x0922 EOBJ_CHUNK_REVISION\n"
                   "creator: alice\n"
                   "time: 0x11223344\n"
@@ -138,6 +140,7 @@ const DumpCase short_payload_cases[] = {
      "OBJ parser: payload of chunk 0x0912 ends inside a field at offset 0x0000000B.\n"
      "Full size is 0x00000007 (7)\n"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Decoded, ObjectDump, testing::ValuesIn(object_chunk_cases), row_name);
 

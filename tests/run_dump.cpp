@@ -157,7 +157,8 @@ std::string launched(const char* program)
 std::ostream& operator<<(std::ostream& out, const DumpRun& run)
 {
     return out << "ran: " << run.command << "\nstatus: " << run.status << "\nstandard output (" << run.output.size()
-               << " bytes):\n" << run.output << "\nstandard error (" << run.errors.size() << " bytes):\n"
+               << " bytes):\n"
+               << run.output << "\nstandard error (" << run.errors.size() << " bytes):\n"
                << run.errors << "\n";
 }
 
@@ -234,11 +235,13 @@ DumpRun run_once(const std::string& program, const std::vector<std::string>& arg
 
     // An ignored signal stays ignored across the program's start; a handled
     // one would not, so the test process itself ignores it meanwhile.
-    struct sigaction pipe_action {}, before {};
+    struct sigaction pipe_action {
+    }, before{};
     pipe_action.sa_handler = options.ignore_sigpipe ? SIG_IGN : SIG_DFL;
     sigaction(SIGPIPE, &pipe_action, &before);
     const auto start = Clock::now();
-    const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.deadline));
+    const auto deadline =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.deadline));
     pid_t pid;
     int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     sigaction(SIGPIPE, &before, nullptr);

@@ -9,9 +9,9 @@
 #include <vector>
 
 struct DumpRun {
-    std::string output; // standard output, unless it was sent elsewhere
-    std::string errors; // standard error
-    int status;         // exit status, or 128 + the signal that ended it, as a shell says
+    std::string output;  // standard output, unless it was sent elsewhere
+    std::string errors;  // standard error
+    int status;          // exit status, or 128 + the signal that ended it, as a shell says
     std::string command; // what was run, for a failure's message
 };
 
@@ -47,8 +47,7 @@ std::string launched(const char* program);
 std::string write_temp_file(const std::string& name, const Bytes& bytes);
 
 // Runs `program` with the given arguments (none, one path, or more).
-DumpRun run_program(const std::string& program, const std::vector<std::string>& args,
-                    const RunOptions& options = {});
+DumpRun run_program(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
 
 DumpRun run_object_dump(const Bytes& file);
 DumpRun run_model_dump(const Bytes& file);

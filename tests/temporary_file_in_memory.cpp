@@ -45,8 +45,9 @@ ssize_t write_spool(void* cookie, const char* in, size_t n)
 int seek_spool(void* cookie, off64_t* offset, int whence)
 {
     MemorySpool& spool = *static_cast<MemorySpool*>(cookie);
-    const off64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(spool.pos)
-                                                                      : static_cast<off64_t>(spool.bytes.size());
+    const off64_t from = whence == SEEK_SET ? 0
+        : whence == SEEK_CUR                ? static_cast<off64_t>(spool.pos)
+                                            : static_cast<off64_t>(spool.bytes.size());
     if (from + *offset < 0)
         return -1;
     spool.pos = static_cast<size_t>(from + *offset);

@@ -1,8 +1,8 @@
 // The top-level walk, which both programs share: one table of files, each run
 // through object_dump with its mesh list and through model_dump with its
 // child list. A row's expected text is what object_dump prints, with {L} for
-// the list's id and {P} for the program's name; model_dump prints headers only, so its expected text is the same without
-// the decoded lines (those that start with " * " or " + ").
+// the list's id and {P} for the program's name; model_dump prints headers only, so its expected text is the same
+// without the decoded lines (those that start with " * " or " + ").
 #include "dump_case.h"
 
 #include <sstream>
@@ -19,7 +19,11 @@ struct WalkCase {
 
 const WalkCase walk_cases[] = {
     {"empty_file", [](uint32_t) { return Bytes{}; }, "Full size is 0x00000000 (0)\n"},
-    {"three_stray_bytes", [](uint32_t) { return raw({1, 2, 3}); }, "Full size is 0x00000000 (0)\n"},
+    {"three_stray_bytes",
+     [](uint32_t) {
+         return raw({1, 2, 3});
+     },
+     "Full size is 0x00000000 (0)\n"},
     {"consistent_file_of_48_bytes",
      [](uint32_t l) { return cat(chunk(EOBJ_CHUNK_VERSION, i16(1)), chunk(l, member(0, chunk(0x1234, zeros(14))))); },
      "Chunk #:0x00000900, size is 0x00000002 (2)\n"
@@ -51,12 +55,17 @@ const WalkCase walk_cases[] = {
      "Full size is 0x0000002F (47)\n"},
     // Where the end of the file stops the walk.
     {"file_ends_inside_a_chunk_header",
-     [](uint32_t) { return cat(chunk(EOBJ_CHUNK_VERSION, i16(1)), u32(0x0903), raw({1, 2})); },
+     [](uint32_t) {
+         return cat(chunk(EOBJ_CHUNK_VERSION, i16(1)), u32(0x0903), raw({1, 2}));
+     },
      "Chunk #:0x00000900, size is 0x00000002 (2)\n"
      " * 0x0900 EOBJ_CHUNK_VERSION = 1\n"
      "{P} parser: file ends inside the header of the chunk at offset 0x0000000A.\n"
      "Full size is 0x0000000A (10)\n"},
-    {"file_ends_inside_the_list_size", [](uint32_t l) { return cat(u32(l), raw({1, 2})); },
+    {"file_ends_inside_the_list_size",
+     [](uint32_t l) {
+         return cat(u32(l), raw({1, 2}));
+     },
      "{P} parser: file ends inside the header of the chunk at offset 0x00000000.\n"
      "Full size is 0x00000000 (0)\n"},
 };
@@ -84,7 +93,8 @@ std::vector<DumpCase> cases_for(const Program& program)
     for (const WalkCase& c : walk_cases) {
         std::string expected = replaced(c.expected, "{L}", program.list_hex);
         expected = replaced(expected, "{P}", program.parser);
-        cases.push_back({c.name, c.file(program.list_id), program.decodes ? expected : without_decoded_lines(expected)});
+        cases.push_back(
+            {c.name, c.file(program.list_id), program.decodes ? expected : without_decoded_lines(expected)});
     }
     return cases;
 }

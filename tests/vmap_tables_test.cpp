@@ -75,7 +75,7 @@ Bytes three_tables()
 std::string chunk_lines_of(size_t payload, int32_t tables)
 {
     return printf_line("Chunk #:0x00001012, size is 0x%08zX (%zu)\n", payload, payload) +
-           printf_line(" + 0x1012 EMESH_CHUNK_VMAPS_2: tables=%d\n", tables);
+        printf_line(" + 0x1012 EMESH_CHUNK_VMAPS_2: tables=%d\n", tables);
 }
 
 std::string chunk_lines(size_t payload) { return chunk_lines_of(payload, 3); }
@@ -119,8 +119,7 @@ TEST(LongVMapTables, PrintTheSameFromAFileAndFromAPipe)
 {
     const Bytes file = three_tables();
     const std::string expected = chunk_lines(file.size() - 8) + table_lines(0, 3, long_cnt) +
-                                 table_lines(1, 3, short_cnt) + table_lines(2, 3, last_cnt) +
-                                 full_size_line(file.size());
+        table_lines(1, 3, short_cnt) + table_lines(2, 3, last_cnt) + full_size_line(file.size());
     EXPECT_EQ(walk_in_process(walk_object_file, file), expected);
     EXPECT_EQ(walk_in_process(walk_object_file, file, false), expected);
     const std::string path = write_temp_file("tables.object", file);
@@ -146,7 +145,8 @@ TEST(LongVMapTables, CutShortPrintTheHeaderThenTheShortPayloadLine)
     const Row rows[] = {
         {"inside table 0's pairs", table_0 + 15 + 100, table_lines(0, 3, long_cnt, false)},
         {"one byte short of table 0's values", table_1 - 1, table_lines(0, 3, long_cnt, false)},
-        {"inside table 2's values", table_2 + 15 + 8 * size_t{last_cnt} + 6, before_2 + table_lines(2, 3, last_cnt, false)},
+        {"inside table 2's values", table_2 + 15 + 8 * size_t{last_cnt} + 6,
+         before_2 + table_lines(2, 3, last_cnt, false)},
         {"inside table 2's third array", file.size() - 1, before_2 + table_lines(2, 3, last_cnt)},
     };
     for (const Row& row : rows) {
@@ -214,17 +214,21 @@ TEST(LongVMapTables, ATableThatCannotBeReadBackSaysHowMuchDidNotPrint)
     temporary_reads_fail_after = SIZE_MAX;
     const std::string printed = chunk_lines_of(file.size() - 8, 1) + whole.substr(0, two_runs);
     ASSERT_TRUE(text.compare(0, printed.size(), printed) == 0) << "the first two runs print";
-    EXPECT_EQ(text.substr(printed.size()),
-              printf_line("OBJ parser: the %zu bytes of a table's arrays in chunk 0x1012 at offset 0x0000001B could not "
-                          "be kept.\n", 12 * (size_t{cnt} - 2 * table_run)) + full_size_line(file.size()));
+    EXPECT_EQ(
+        text.substr(printed.size()),
+        printf_line("OBJ parser: the %zu bytes of a table's arrays in chunk 0x1012 at offset 0x0000001B could not "
+                    "be kept.\n",
+                    12 * (size_t{cnt} - 2 * table_run)) +
+            full_size_line(file.size()));
 }
 
 // Cut anywhere, and behind a mesh list's member, a file prints the same
 // whether its tables are read from their two places or copied first.
 TEST(LongVMapTables, EveryCutPrintsTheSameFromAFileAndFromAPipe)
 {
-    const Bytes file = mesh_list(member(0, chunk(EMESH_CHUNK_VMAPS_2, i32(2), table(4, 6000, false), table(5, 6000, true)),
-                                        chunk(EMESH_CHUNK_SG, zeros(8))));
+    const Bytes file =
+        mesh_list(member(0, chunk(EMESH_CHUNK_VMAPS_2, i32(2), table(4, 6000, false), table(5, 6000, true)),
+                         chunk(EMESH_CHUNK_SG, zeros(8))));
     for (size_t length = 0; length <= file.size(); length += 997) {
         const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
         ASSERT_EQ(walk_in_process(walk_object_file, cut), walk_in_process(walk_object_file, cut, false))
@@ -238,8 +242,8 @@ TEST(LongVMapTables, EveryCutPrintsTheSameFromAFileAndFromAPipe)
 TEST(LongVMapTables, UnwritableOutputEndsTheRunInsideATable)
 {
     constexpr uint32_t cnt = (0xFFFFFFFFu - 4 - 15) / 12;
-    const std::string path =
-        write_temp_file("sparse_table.object", chunk_sized(EMESH_CHUNK_VMAPS_2, 4 + 15 + 12 * cnt, i32(1), zeros(11), u32(cnt)));
+    const std::string path = write_temp_file(
+        "sparse_table.object", chunk_sized(EMESH_CHUNK_VMAPS_2, 4 + 15 + 12 * cnt, i32(1), zeros(11), u32(cnt)));
     std::filesystem::resize_file(path, 8 + 4 + 15 + 12 * uintmax_t{cnt});
     RunOptions full;
     full.stdout_path = "/dev/full";
@@ -260,7 +264,8 @@ TEST(LongVMapTables, UnwritableOutputEndsTheRunInsideATable)
 }
 
 // Why the tests of a pipe's spool below do not run under wine.
-constexpr const char* posix_alone = "the temporary folder is $TMPDIR's on POSIX systems alone; no /dev/stdin under wine";
+constexpr const char* posix_alone =
+    "the temporary folder is $TMPDIR's on POSIX systems alone; no /dev/stdin under wine";
 
 // What `sh_command` prints with the file at `path` on its standard input;
 // the program is `$dump`, the folder given to the command `$dir`.
@@ -269,8 +274,8 @@ DumpRun piped_through_sh(const std::string& path, const std::string& dir, const 
     RunOptions options;
     options.stdin_from = path.c_str();
     options.host_program = true;
-    return run_program("/bin/sh", {"-c", "dump='" + launched(object_dump_program()) + "'; dir=" + dir + "; " + sh_command},
-                       options);
+    return run_program(
+        "/bin/sh", {"-c", "dump='" + launched(object_dump_program()) + "'; dir=" + dir + "; " + sh_command}, options);
 }
 
 // From a pipe a long table's arrays are copied to a temporary file first.
@@ -287,12 +292,14 @@ TEST(LongVMapTables, ATableThatCannotBeKeptIsPassedOverAndFailsTheRun)
                            chunk(EMESH_CHUNK_SG, zeros(8)));
     const std::string path = write_temp_file("unkept.object", file);
     const std::string missing = write_temp_file("not_a_folder", {}) + "/missing";
-    const std::string expected =
-        banner + chunk_lines_of(file.size() - 8 - 16, 2) + table_lines(0, 2, long_cnt, false) +
+    const std::string expected = banner + chunk_lines_of(file.size() - 8 - 16, 2) + table_lines(0, 2, long_cnt, false) +
         printf_line("OBJ parser: the %d bytes of a table's arrays in chunk 0x1012 at offset 0x0000001B could not be "
-                    "kept.\n", 12 * long_cnt) +
-        table_lines(1, 2, 8) + "Chunk #:0x00001013, size is 0x00000008 (8)\n"
-                                       " + 0x1013 EMESH_CHUNK_SG: elements=2\n" + full_size_line(file.size());
+                    "kept.\n",
+                    12 * long_cnt) +
+        table_lines(1, 2, 8) +
+        "Chunk #:0x00001013, size is 0x00000008 (8)\n"
+        " + 0x1013 EMESH_CHUNK_SG: elements=2\n" +
+        full_size_line(file.size());
     struct Row {
         const char* name;
         std::string command;
@@ -353,9 +360,10 @@ TEST(LongVMapTables, APipesTableLeavesNoFileBehind)
     const std::string whole = "TMPDIR=$dir $dump /dev/stdin >/dev/null; echo $?; ls -A $dir";
     // Half the first table's arrays arrive, then nothing: the copy is under
     // way when the program is killed.
-    const std::string killed = "{ head -c " + std::to_string(6 * long_cnt) + "; sleep 2; } 2>/dev/null | "
-                               "TMPDIR=$dir $dump /dev/stdin >/dev/null & pid=$!; sleep 0.5; kill -9 $pid; "
-                               "wait $pid; echo $?; ls -A $dir";
+    const std::string killed = "{ head -c " + std::to_string(6 * long_cnt) +
+        "; sleep 2; } 2>/dev/null | "
+        "TMPDIR=$dir $dump /dev/stdin >/dev/null & pid=$!; sleep 0.5; kill -9 $pid; "
+        "wait $pid; echo $?; ls -A $dir";
     EXPECT_EQ(piped_through_sh(path, dir, whole).output, "0\n");
     EXPECT_EQ(piped_through_sh(path, dir, killed).output, "137\n");
 }

@@ -9,7 +9,8 @@
 #   package   the Debian package and its check (dpkg-shlibdeps, file, lintian)
 #   fuzz      the fuzz targets (clang++ and its sanitizer runtimes)
 #   bench     the benchmark (hyperfine, jq)
-#   check     the fresh-machine check (mmdebstrap)
+#   check     the fresh-machine check (mmdebstrap) and the C++ files' layout
+#             (clang-format)
 #   hosts     the s390x, aarch64 and i686 builds and their tests under qemu-user
 #   web       the page and the node runner (emscripten), and their tests
 #             (Chromium, npm for the package that drives it, a native build)
@@ -24,7 +25,7 @@ for set_name in "$@"; do
         package) wanted="$wanted dpkg-dev file lintian unzip" ;;
         fuzz) wanted="$wanted clang libclang-rt-14-dev" ;;
         bench) wanted="$wanted hyperfine jq time" ;;
-        check) wanted="$wanted mmdebstrap" ;;
+        check) wanted="$wanted mmdebstrap clang-format" ;;
         hosts) wanted="$wanted g++-s390x-linux-gnu g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user googletest" ;;
         # A node from elsewhere brings its own npm, and Debian's would not
         # install beside it.

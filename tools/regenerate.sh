@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Rewrites every file the project's own code writes, after a change to the
-# decoded ids, their layouts (tests/chunk_layouts.h) or the samples
-# (tests/samples.h): examples/ (the samples and their dumps), fuzz/corpus/
+# decoded ids, their layouts (chunk_kit/chunk_layouts.h) or the samples
+# (chunk_kit/samples.h): examples/ (the samples and their dumps), fuzz/corpus/
 # (the seeds), the list of what object_dump decodes where the documents say
 # it (README.md, man/object_dump.1.in, the package description in
 # CMakeLists.txt), and README.md's example dump. It first builds, in the

@@ -25,15 +25,9 @@ uint32_t found[FOUND_SLOTS];
 uint32_t found_count = 0;
 uint32_t lines_passed = 0;
 
-uint8_t folded(uint8_t c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c | 0x20) : c;
-}
+uint8_t folded(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c | 0x20) : c; }
 
-bool is_letter(uint8_t c)
-{
-    return folded(c) >= 'a' && folded(c) <= 'z';
-}
+bool is_letter(uint8_t c) { return folded(c) >= 'a' && folded(c) <= 'z'; }
 
 // Line ends in [from, to).
 uint32_t count_line_ends(uint32_t from, uint32_t to)
@@ -79,50 +73,26 @@ bool holds_term(uint32_t at, uint32_t term_size, bool fold)
     return true;
 }
 
-bool byte_is(uint8_t c, uint8_t wanted, bool fold)
-{
-    return (fold ? folded(c) : c) == wanted;
-}
+bool byte_is(uint8_t c, uint8_t wanted, bool fold) { return (fold ? folded(c) : c) == wanted; }
 
 } // namespace
 
 extern "C" {
 
 // Where the caller puts the text and the term, and finds the lines.
-__attribute__((export_name("line_search_text"))) uint8_t* line_search_text()
-{
-    return text;
-}
+__attribute__((export_name("line_search_text"))) uint8_t* line_search_text() { return text; }
 
-__attribute__((export_name("line_search_text_bytes"))) uint32_t line_search_text_bytes()
-{
-    return TEXT_BYTES;
-}
+__attribute__((export_name("line_search_text_bytes"))) uint32_t line_search_text_bytes() { return TEXT_BYTES; }
 
-__attribute__((export_name("line_search_term"))) uint8_t* line_search_term()
-{
-    return term;
-}
+__attribute__((export_name("line_search_term"))) uint8_t* line_search_term() { return term; }
 
-__attribute__((export_name("line_search_term_bytes"))) uint32_t line_search_term_bytes()
-{
-    return TERM_BYTES;
-}
+__attribute__((export_name("line_search_term_bytes"))) uint32_t line_search_term_bytes() { return TERM_BYTES; }
 
-__attribute__((export_name("line_search_found"))) uint32_t* line_search_found()
-{
-    return found;
-}
+__attribute__((export_name("line_search_found"))) uint32_t* line_search_found() { return found; }
 
-__attribute__((export_name("line_search_found_count"))) uint32_t line_search_found_count()
-{
-    return found_count;
-}
+__attribute__((export_name("line_search_found_count"))) uint32_t line_search_found_count() { return found_count; }
 
-__attribute__((export_name("line_search_lines"))) uint32_t line_search_lines()
-{
-    return lines_passed;
-}
+__attribute__((export_name("line_search_lines"))) uint32_t line_search_lines() { return lines_passed; }
 
 // Searches text[from, size) for the term's `term_size` bytes (1 or more),
 // and stops at `size` or once `found` is full. The numbers of the lines
@@ -130,7 +100,8 @@ __attribute__((export_name("line_search_lines"))) uint32_t line_search_lines()
 // (line_search_found_count of them), and the line ends passed to
 // line_search_lines. Returns where it stopped: `size`, or the start of the
 // line after the last one found.
-__attribute__((export_name("line_search_run"))) uint32_t line_search_run(uint32_t from, uint32_t size, uint32_t term_size, int fold_case)
+__attribute__((export_name("line_search_run"))) uint32_t line_search_run(uint32_t from, uint32_t size,
+                                                                         uint32_t term_size, int fold_case)
 {
     bool fold = fold_case != 0;
     found_count = 0;
@@ -171,7 +142,8 @@ __attribute__((export_name("line_search_run"))) uint32_t line_search_run(uint32_
         for (; at + span + 16 <= size; at += 16) {
             v128_t a = wasm_v128_or(wasm_v128_load(text + at), first_or);
             v128_t b = wasm_v128_or(wasm_v128_load(text + at + span), last_or);
-            uint32_t bits = wasm_i8x16_bitmask(wasm_v128_and(wasm_i8x16_eq(a, first_splat), wasm_i8x16_eq(b, last_splat)));
+            uint32_t bits =
+                wasm_i8x16_bitmask(wasm_v128_and(wasm_i8x16_eq(a, first_splat), wasm_i8x16_eq(b, last_splat)));
             while (bits != 0) {
                 uint32_t candidate = at + static_cast<uint32_t>(__builtin_ctz(bits));
                 if (holds_term(candidate, term_size, fold)) {
@@ -185,7 +157,8 @@ __attribute__((export_name("line_search_run"))) uint32_t line_search_run(uint32_
         }
         if (hit == size) {
             for (; at + span < size; at++) {
-                if (byte_is(text[at], first, fold) && byte_is(text[at + span], last, fold) && holds_term(at, term_size, fold)) {
+                if (byte_is(text[at], first, fold) && byte_is(text[at + span], last, fold) &&
+                    holds_term(at, term_size, fold)) {
                     hit = at;
                     break;
                 }

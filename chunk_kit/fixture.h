@@ -50,10 +50,7 @@ inline void put_f32(Bytes& out, float v)
 }
 
 // A string with its zero byte.
-inline void put_string(Bytes& out, const char* text)
-{
-    out.insert(out.end(), text, text + std::strlen(text) + 1);
-}
+inline void put_string(Bytes& out, const char* text) { out.insert(out.end(), text, text + std::strlen(text) + 1); }
 
 // A chunk header whose size close_chunk fills in once the payload that
 // follows it is written; returns where the payload starts.
@@ -125,16 +122,28 @@ Bytes chunk(uint32_t id, const Parts&... payload)
 
 // A numbered member has the chunk header's layout, with its number as the id.
 template <class... Chunks>
-Bytes member(uint32_t number, const Chunks&... chunks) { return chunk(number, chunks...); }
+Bytes member(uint32_t number, const Chunks&... chunks)
+{
+    return chunk(number, chunks...);
+}
 
 template <class... Members>
-Bytes mesh_list(const Members&... members) { return chunk(EOBJ_CHUNK_MESH_LIST, members...); }
+Bytes mesh_list(const Members&... members)
+{
+    return chunk(EOBJ_CHUNK_MESH_LIST, members...);
+}
 
 template <class... Chunks>
-Bytes wrapper(const Chunks&... chunks) { return chunk(EOBJ_CHUNK_WRAPPER, chunks...); }
+Bytes wrapper(const Chunks&... chunks)
+{
+    return chunk(EOBJ_CHUNK_WRAPPER, chunks...);
+}
 
 template <class... Members>
-Bytes child_list(const Members&... members) { return chunk(MODEL_CHUNK_CHILD_LIST, members...); }
+Bytes child_list(const Members&... members)
+{
+    return chunk(MODEL_CHUNK_CHILD_LIST, members...);
+}
 
 // Writes `bytes` as the whole of the file at `path`; false if it cannot.
 inline bool write_file(const std::string& path, const Bytes& bytes)

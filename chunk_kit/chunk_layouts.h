@@ -6,12 +6,14 @@
 // and long-field rows, and the bench's large chunks. object_dump itself
 // reads each layout in its own hand-written case of dump_chunk
 // (object_dump/chunk_decoder.cpp); the default suite holds the two together
-// (tests/chunk_layouts_test.cpp): every decoded id has a layout here, and its
-// default payload decodes whole, to its last byte.
+// (tests/chunk_layouts_test.cpp): every decoded id has a layout here, and
+// its default payload decodes whole, to its last byte.
 //
 // A layout is the chunk_id line and the fields after it, up to the next
 // chunk_id. A records group repeats the fields up to its end once for each
-// record that its count announces; groups nest.
+// record that its count announces; groups nest. The fields after optional(),
+// outside every group, are read only where the payload holds them: a payload
+// that ends before them is whole too.
 #pragma once
 
 #include "chunk_ids.h"
@@ -24,6 +26,7 @@
 
 namespace layout {
 
+// clang-format off
 enum class Type : uint8_t {
     chunk,          // where a layout starts: `value` is its id
     i8, u8, i16, i32, u32, f32, // little-endian numbers
@@ -31,7 +34,9 @@ enum class Type : uint8_t {
     bytes,          // bytes the layout does not interpret
     records,        // the fields up to the matching end, once per record
     end,
+    optional,       // the fields from here to the layout's end may be absent
 };
+// clang-format on
 
 struct Field {
     Type type;
@@ -59,8 +64,11 @@ constexpr Field i32(const char* name, double value) { return number(Type::i32, n
 constexpr Field u32(const char* name, double value) { return number(Type::u32, name, value); }
 constexpr Field f32(const char* name, double value) { return number(Type::f32, name, value); }
 // A count: the records of the group named after it, `records` by default.
+// Signed, as the file's counts are, where 0 or less announces none; an
+// unsigned one announces up to 0xFFFFFFFF.
 constexpr Field count16(const char* name, double records) { return number(Type::i16, name, records, true); }
 constexpr Field count32(const char* name, double records) { return number(Type::i32, name, records, true); }
+constexpr Field count32u(const char* name, double records) { return number(Type::u32, name, records, true); }
 
 constexpr Field string(const char* name, const char* text)
 {
@@ -94,9 +102,12 @@ constexpr Field records_to_the_end(const char* name, double records)
     return Field{Type::records, name, records, nullptr, false, nullptr, false, 0, 0, {0, 0, 0}};
 }
 constexpr Field end() { return Field{Type::end, "", 0, nullptr, false, nullptr, false, 0, 0, {0, 0, 0}}; }
+// The fields after it are read only where the payload holds them.
+constexpr Field optional() { return Field{Type::optional, "", 0, nullptr, false, nullptr, false, 0, 0, {0, 0, 0}}; }
 
 // In the order of decoded_chunks (common/chunk_ids.h). The defaults are the
 // fuzz seeds' values (fuzz/corpus/chunk/, one file per id).
+// clang-format off
 constexpr Field chunk_layouts[] = {
     chunk_id(EOBJ_CHUNK_VERSION), i16("version", 1),
     chunk_id(EOBJ_CHUNK_FLAGS), i32("flags", -1),
@@ -130,7 +141,7 @@ constexpr Field chunk_layouts[] = {
         string("name", "m"), count32("facets", 2),
         records("facets"), i32("face", 4), end(),
     end(),
-    chunk_id(EMESH_CHUNK_OPTIONS), bytes("options", 8),
+    chunk_id(EMESH_CHUNK_OPTIONS), optional(), u32("option0", 0), u32("option1", 0),
     chunk_id(EMESH_CHUNK_VMAPS_2), count32("tables", 2),
     records("tables"),
         bytes("lead", 8), i8("unk", -1), i16("tmap", 5), count32("cnt", 1),
@@ -140,6 +151,7 @@ constexpr Field chunk_layouts[] = {
     end(),
     chunk_id(EMESH_CHUNK_SG), records_to_the_end("elements", 2), u32("group", 0), end(),
 };
+// clang-format on
 
 // The fields of one layout, [begin, end); both null for an id without one.
 struct Fields {
@@ -163,8 +175,17 @@ inline Fields find(uint32_t id)
 // A number's width in bytes; 0 for the other types.
 constexpr size_t width(Type type)
 {
-    return type == Type::i8 || type == Type::u8 ? 1 : type == Type::i16 ? 2
-           : type == Type::i32 || type == Type::u32 || type == Type::f32 ? 4 : 0;
+    return type == Type::i8 || type == Type::u8                       ? 1
+        : type == Type::i16                                           ? 2
+        : type == Type::i32 || type == Type::u32 || type == Type::f32 ? 4
+                                                                      : 0;
+}
+
+// The most records a count field of this type can announce; for records
+// that no field counts, as many as a signed 32-bit count.
+constexpr uint64_t most_records(Type type)
+{
+    return type == Type::i16 ? 0x7FFF : type == Type::u32 ? 0xFFFFFFFF : 0x7FFFFFFF;
 }
 
 // The end field that closes the records group at `group`.
@@ -208,6 +229,8 @@ struct Values {
     virtual void string(const Field& field, uint64_t /*index*/, Bytes& out) { put_string(out, field.text); }
     // Which of a bytes field's lengths (the same in every record of a chunk).
     virtual uint32_t bytes_size(const Field& field) { return field.size[0]; }
+    // Whether the payload holds the fields after `marker`, an optional().
+    virtual bool optional_fields(const Field& /*marker*/) { return true; }
 };
 
 // Appends one payload of a layout to `out`, field by field.
@@ -225,6 +248,10 @@ public:
             switch (f->type) {
             case Type::chunk:
             case Type::end:
+                break;
+            case Type::optional:
+                if (!values_.optional_fields(*f))
+                    return true; // the layout ends here, outside every group
                 break;
             case Type::string:
                 values_.string(*f, index, out_);
@@ -308,12 +335,23 @@ inline bool write_payload(uint32_t id, Values& values, Bytes& out, const Field* 
     return true;
 }
 
-// The payload of the layout's defaults.
+// The payload of the layout's defaults, its optional fields included.
 inline Bytes default_payload(uint32_t id)
 {
     Values defaults;
     Bytes out;
     write_payload(id, defaults, out);
+    return out;
+}
+
+// The same without its optional fields: what a payload must hold at least.
+inline Bytes required_payload(uint32_t id)
+{
+    struct Required : Values {
+        bool optional_fields(const Field&) override { return false; }
+    } required;
+    Bytes out;
+    write_payload(id, required, out);
     return out;
 }
 

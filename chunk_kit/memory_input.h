@@ -23,8 +23,7 @@ inline void silence_stdout()
 // them once more.
 inline FileHandle open_bytes(const uint8_t* data, size_t size)
 {
-    FileHandle file(size == 0 ? std::fopen("/dev/null", "rb")
-                              : fmemopen(const_cast<uint8_t*>(data), size, "rb"));
+    FileHandle file(size == 0 ? std::fopen("/dev/null", "rb") : fmemopen(const_cast<uint8_t*>(data), size, "rb"));
     if (!file)
         std::abort();
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
@@ -66,8 +65,9 @@ NOT_SEARCHED inline int seek_memory(void* cookie, off64_t* offset, int whence)
     MemoryFile& file = *static_cast<MemoryFile*>(cookie);
     if (++file.seeks == file.shrink_at)
         file.size = std::min(file.size, file.shrink_to);
-    const off64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(file.pos)
-                                                                      : static_cast<off64_t>(file.size);
+    const off64_t from = whence == SEEK_SET ? 0
+        : whence == SEEK_CUR                ? static_cast<off64_t>(file.pos)
+                                            : static_cast<off64_t>(file.size);
     const off64_t to = from + *offset;
     if (to < 0)
         return -1;

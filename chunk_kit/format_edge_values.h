@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+// clang-format off
 inline constexpr int32_t edge_ints[] = {
     INT32_MIN, INT32_MIN + 1, -1000000000, -999999999, -100000, -99999, -10000, -9999, -1000, -999, -10, -9, -1,
     0, 1, 9, 10, 99, 100, 9999, 10000, 99999, 100000, 999999999, 1000000000, INT32_MAX - 1, INT32_MAX,
@@ -39,6 +40,7 @@ inline constexpr uint32_t edge_float_bits[] = {
                                                     // or fourth limb is left (2^32 the first)
     0x3DCCCCCD, 0xC2F6E979,                         // 0.1, -123.456
 };
+// clang-format on
 
 inline float float_from_bits(uint32_t bits)
 {

@@ -22,13 +22,15 @@ inline Bytes every_other_decoded_chunk(const Bytes& level, bool mesh)
     return others;
 }
 
+// clang-format off
 inline Bytes sample_mesh(const std::string& name)
 {
     const Bytes chunks = cat(chunk(EMESH_CHUNK_VERSION, i16(0x11)),
                              chunk(EMESH_CHUNK_MESHNAME, str(name)),
                              chunk(EMESH_CHUNK_FLAGS, i8(1)),
                              chunk(EMESH_CHUNK_BBOX, f32(-1), f32(0), f32(-1), f32(1), f32(2), f32(1)),
-                             chunk(EMESH_CHUNK_VERTS, i32(3), f32(-1), f32(0), f32(-1), f32(1), f32(0), f32(-1), f32(0), f32(2), f32(1)),
+                             chunk(EMESH_CHUNK_VERTS, i32(3), f32(-1), f32(0), f32(-1), f32(1), f32(0), f32(-1),
+                                   f32(0), f32(2), f32(1)),
                              chunk(EMESH_CHUNK_FACES, i32(1), i32(0), i32(0), i32(1), i32(1), i32(2), i32(2)),
                              chunk(EMESH_CHUNK_VMREFS, i32(1), u8(0), i32(0), i32(0)),
                              chunk(EMESH_CHUNK_SFACE, i16(1), str("wood"), i32(1), i32(0)),
@@ -45,13 +47,15 @@ inline Bytes sample_object()
 {
     const Bytes chunks = cat(chunk(EOBJ_CHUNK_VERSION, i16(0x10)),
                              chunk(EOBJ_CHUNK_FLAGS, i32(0)),
-                             chunk(EOBJ_CHUNK_SURFACES_2, i32(1), str("wood"), str("default"), str("def_shaders\\def_vertex"),
-                                   str("default"), str("tex\\wood"), str(""), u32(0), u32(1), u32(0)),
+                             chunk(EOBJ_CHUNK_SURFACES_2, i32(1), str("wood"), str("default"),
+                                   str("def_shaders\\def_vertex"), str("default"), str("tex\\wood"), str(""), u32(0),
+                                   u32(1), u32(0)),
                              chunk(EOBJ_CHUNK_0911, zeros(4)),
                              chunk(EOBJ_CHUNK_USERDATA, str("sample object")),
                              mesh_list(member(0, sample_mesh("wedge"))),
                              mesh_list(member(1, sample_mesh("wedge_lod"))),
-                             chunk(EOBJ_CHUNK_REVISION, str("builder"), u32(0x4B9C8A00), u32(0), str("builder"), u32(0x4B9C8A00)),
+                             chunk(EOBJ_CHUNK_REVISION, str("builder"), u32(0x4B9C8A00), u32(0), str("builder"),
+                                   u32(0x4B9C8A00)),
                              chunk(EOBJ_CHUNK_LOD_REF, i8(0)));
     return wrapper(chunks, every_other_decoded_chunk(chunks, false));
 }
@@ -64,3 +68,4 @@ inline Bytes sample_model()
                           member(1, chunk(1, u32(4)))),
                chunk(0x12, zeros(6)));
 }
+// clang-format on

@@ -1,6 +1,7 @@
 // What the Chromium tests share: the site served from 127.0.0.1 and nothing
 // else, the browser launched as the tests run it, a file picked through the
-// page's input, and the renderers' peak memory.
+// page's input, the renderers' peak memory, a download awaited and a file
+// of chunks made from its pieces.
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
@@ -121,4 +122,24 @@ export async function pick(page, file, state) {
     const run = await page.$eval("#status", (status) => Number(status.dataset.run || 0));
     await (await page.$("#file")).uploadFile(file);
     return runEnded(page, run, state);
+}
+
+// A download is there once its file is and Chromium's partial file is gone.
+export async function waitForFile(file, timeout) {
+    const until = Date.now() + timeout;
+    while (Date.now() < until) {
+        if (fs.existsSync(file) && !fs.existsSync(`${file}.crdownload`)) return true;
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return false;
+}
+
+// A file of chunks from [id, payload bytes] pairs, sizes filled in.
+export function chunks(...pairs) {
+    return Buffer.concat(pairs.map(([id, payload]) => {
+        const header = Buffer.alloc(8);
+        header.writeUInt32LE(id, 0);
+        header.writeUInt32LE(payload.length, 4);
+        return Buffer.concat([header, payload]);
+    }));
 }

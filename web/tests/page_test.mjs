@@ -24,7 +24,7 @@ import os from "node:os";
 import path from "node:path";
 import { spawn, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
-import { launch as launchBrowser, peakMemoryMiB, renderers, runEnded, serve } from "./browser.mjs";
+import { chunks, launch as launchBrowser, peakMemoryMiB, renderers, runEnded, serve, waitForFile } from "./browser.mjs";
 
 const [site, native, out, big, skipHeavy, ...files] = process.argv.slice(2);
 // The browser's process and the renderer each stay within 300 MiB whatever
@@ -71,15 +71,6 @@ async function open(browser, downloads, origin, problems) {
 function foreignRequests(page, origin, problems) {
     const foreign = page.requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith(`blob:${origin}/`));
     if (foreign.length > 0) problems.push(`requests beyond the page's own server: ${foreign.join(" ")}`);
-}
-
-async function waitForFile(file, timeout) {
-    const until = Date.now() + timeout;
-    while (Date.now() < until) {
-        if (fs.existsSync(file) && !fs.existsSync(`${file}.crdownload`)) return true;
-        await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    return false;
 }
 
 function runNumber(page) {
@@ -239,16 +230,6 @@ async function checkFile(origin, file, shot) {
         `${lineCount} lines compared on screen, ${seconds.toFixed(2)} s, ` +
         `peak memory renderer ${peak.renderer} MiB, browser ${peak.browser} MiB`);
     return { passed, shot };
-}
-
-// A file of chunks from [id, payload bytes] pairs, sizes filled in.
-function chunks(...pairs) {
-    return Buffer.concat(pairs.map(([id, payload]) => {
-        const header = Buffer.alloc(8);
-        header.writeUInt32LE(id, 0);
-        header.writeUInt32LE(payload.length, 4);
-        return Buffer.concat([header, payload]);
-    }));
 }
 
 function fixture(name, bytes) {

@@ -21,7 +21,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
-import { launch, peakMemoryMiB, pick, renderers, runEnded, serve } from "./browser.mjs";
+import { launch, peakMemoryMiB, pick, renderers, runEnded, serve, waitForFile } from "./browser.mjs";
 
 const [site, native, out, table, skipHeavy, ...files] = process.argv.slice(2);
 const LIMIT_MIB = 300;
@@ -41,15 +41,6 @@ function timed(command, args) {
     const started = process.hrtime.bigint();
     const result = spawnSync(command, args, { maxBuffer: 2 ** 31 });
     return { ...result, seconds: Number(process.hrtime.bigint() - started) / 1e9 };
-}
-
-async function waitForFile(file, timeout) {
-    const until = Date.now() + timeout;
-    while (Date.now() < until) {
-        if (fs.existsSync(file) && !fs.existsSync(`${file}.crdownload`)) return true;
-        await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    return false;
 }
 
 // A browser and a page of the site, downloads into a folder of their own.

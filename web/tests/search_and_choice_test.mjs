@@ -10,20 +10,10 @@ import os from "node:os";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
-import { launch, pick, runEnded, serve } from "./browser.mjs";
+import { chunks, launch, pick, runEnded, serve } from "./browser.mjs";
 
 const [site, native, out, sampleObject, sampleModel] = process.argv.slice(2);
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
-
-// A file of chunks from [id, payload bytes] pairs, sizes filled in.
-function chunks(...pairs) {
-    return Buffer.concat(pairs.map(([id, payload]) => {
-        const header = Buffer.alloc(8);
-        header.writeUInt32LE(id, 0);
-        header.writeUInt32LE(payload.length, 4);
-        return Buffer.concat([header, payload]);
-    }));
-}
 
 const u16 = (value) => Buffer.from([value & 0xff, value >> 8]);
 const u32 = (value) => { const bytes = Buffer.alloc(4); bytes.writeUInt32LE(value); return bytes; };

@@ -79,10 +79,12 @@ class DiskFile {
     }
 
     // The text is whole: the handle goes, and the disk-backed File stays,
-    // to read from and to hand to the browser to save.
+    // to read from and to hand to the browser to save. Closed, not flushed:
+    // the File is read through this machine's file system, which has every
+    // byte written whether or not it is on the disk yet, and a flush of a
+    // run's text waited tens of milliseconds for the disk.
     async close() {
         if (!this.closing) {
-            this.handle.flush();
             this.handle.close();
             this.closing = this.fileHandle.getFile().then((file) => (this.file = file));
         }
@@ -148,8 +150,17 @@ class Table {
         this.heldRows = 0;
     }
 
-    push(...row) {
-        this.held.set(row, this.heldRows * this.width);
+    // One row of up to five numbers, as many as the table is wide: given
+    // one by one rather than as an array, of which a run of a million chunks
+    // would make a million.
+    push(a, b, c, d, e) {
+        const held = this.held;
+        const at = this.heldRows * this.width;
+        held[at] = a;
+        if (this.width > 1) held[at + 1] = b;
+        if (this.width > 2) held[at + 2] = c;
+        if (this.width > 3) held[at + 3] = d;
+        if (this.width > 4) held[at + 4] = e;
         this.heldRows++;
         this.count++;
         if (this.heldRows * this.width === this.held.length) this.flush();
@@ -359,11 +370,26 @@ function scan(bytes, base) {
 const NAME_LOOK = 80;
 let namingLine = -1;
 
+let lastLabel = new Uint8Array(0); // the last name's bytes, and the name
+let lastLabelName = "";
+
 function nameHeader(bytes, base, end) {
     const n = Math.min(NAME_LOOK, end - tailStart);
-    const line = tailStart >= base ? bytes.subarray(tailStart - base, tailStart - base + n) : text.read(tailStart, n);
-    const name = labelName(latin1(line));
-    if (name) outline.setName(outline.count - 1, name);
+    let from = tailStart - base;
+    if (tailStart < base) {
+        bytes = text.read(tailStart, n);
+        from = 0;
+    }
+    const start = from + LABEL_START;
+    const nameEnd = labelEnd(bytes, from, from + n);
+    if (nameEnd === start) return;
+    let same = nameEnd - start === lastLabel.length;
+    for (let i = 0; same && i < lastLabel.length; i++) same = bytes[start + i] === lastLabel[i];
+    if (!same) {
+        lastLabel = bytes.slice(start, nameEnd);
+        lastLabelName = latin1(lastLabel);
+    }
+    outline.setName(outline.count - 1, lastLabelName);
 }
 
 function lineCount() {

@@ -146,10 +146,10 @@ onmessage = async (event) => {
         });
         const status = dumper.callMain(["/input/file"]);
         walked = file ? file.size : 0;
-        if (sink) {
-            sink.flush();
-            sink.close();
-        }
+        // Closed, not flushed: the store reads the text back through this
+        // machine's file system, which has it whether or not it is on the
+        // disk yet, and a flush waits for the disk.
+        if (sink) sink.close();
         post();
         port.postMessage({ type: "end", status });
         postMessage({ type: "exit", status, reads: readCounts });

@@ -268,7 +268,9 @@ async function textFile(name) {
     return new DiskFile(fileHandle, handle);
 }
 
-async function open(tabFolder, name) {
+// The run's files; `textMade()` is called once the text's is there, so that
+// the run can start while the others are made.
+async function open(tabFolder, name, textMade) {
     runName = name;
     try {
         const root = await navigator.storage.getDirectory();
@@ -279,6 +281,7 @@ async function open(tabFolder, name) {
         inMemory = true;
         text = new MemoryFile();
     }
+    textMade();
     // Made at once: each file's handle takes a round trip of its own.
     const [marksFile, problemsFile, recordsFile] = await Promise.all(["marks", "problems", "outline"].map((kind) => newFile(`${name}.${kind}`)));
     marks = new Table(marksFile, MARK_WIDTH);
@@ -672,11 +675,13 @@ onmessage = async (event) => {
 async function answer(message) {
     switch (message.type) {
     case "open": {
-        const opening = open(message.folder, message.name);
+        // The run's worker hears of the text's file at once; what it sends
+        // waits on the port until the other files are made.
+        const opening = open(message.folder, message.name,
+            () => message.port.postMessage({ type: "sink", file: text instanceof DiskFile ? text.fileHandle : null }));
         settling = opening;
         postMessage({ type: "opened", inMemory: await opening });
         message.port.onmessage = fromRun;
-        message.port.postMessage({ type: "sink", file: text instanceof DiskFile ? text.fileHandle : null });
         break;
     }
     case "stop":

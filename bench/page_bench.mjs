@@ -114,11 +114,15 @@ try {
         const grep = spawnSync("grep", ["-F", "-c", SEARCH_TERM, text], { env: { ...process.env, LC_ALL: "C" } });
         const grepSeconds = Number(process.hrtime.bigint() - grepStarted) / 1e9;
         const searchStarted = Date.now();
+        // The search before's status stays until this one's first answer.
+        const searchBefore = await page.$eval("#search-status", (status) => Number(status.dataset.search || 0));
         await page.$eval("#search", (input) => (input.value = ""));
         await page.type("#search", SEARCH_TERM);
         await page.keyboard.press("Enter");
-        await page.waitForFunction(() => document.getElementById("search-status").dataset.done === "true",
-            { timeout: 3600000, polling: 10 });
+        await page.waitForFunction((before) => {
+            const status = document.getElementById("search-status");
+            return Number(status.dataset.search || 0) > before && status.dataset.done === "true";
+        }, { timeout: 3600000, polling: 10 }, searchBefore);
         const searchSeconds = (Date.now() - searchStarted) / 1000;
         search.count = await page.$eval("#search-status", (status) => Number(status.dataset.count));
         search.grepCount = Number(grep.stdout.toString());

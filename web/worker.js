@@ -152,7 +152,12 @@ onmessage = async (event) => {
         port.postMessage({ type: "end", status });
         postMessage({ type: "exit", status, reads: readCounts });
     } catch (error) {
-        post();
+        try {
+            post();
+        } catch {
+            // the text's last block could not be written either: the error
+            // that ended the run is the one to say
+        }
         postMessage(unreadable ? { type: "unreadable", reads: readCounts } : { type: "failed", message: String(error) });
     }
 };

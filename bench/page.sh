@@ -6,6 +6,8 @@
 # tests' packages: cmake --workflow --preset web. Files are made in a
 # temporary folder under build/ and removed afterwards.
 #   bench/page.sh [MIB] [RUNS]     (defaults: 200 MiB files, 5 rounds)
+# PAGE_BENCH_BEFORE=FOLDER also runs the site in FOLDER (the page as it was,
+# built from another commit) in the same rounds, its times beside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-200}

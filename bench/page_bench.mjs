@@ -11,7 +11,10 @@
 // file, the page on a file of one 4-byte chunk): the ratios are of times
 // less their start-up, as bench/run.sh's node row; then the search
 // of SEARCH_TERM in the page's text of the first file beside
-// `LC_ALL=C grep -F -c` on the console program's text.
+// `LC_ALL=C grep -F -c` on the console program's text. With PAGE_BENCH_BEFORE
+// set to another build of the site (the page as it was), each round also
+// runs that page on each file, the two pages in turn first, and the table
+// gives its time beside this one's.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -40,19 +43,34 @@ function seconds(command, args, out = "/dev/null") {
     return taken;
 }
 
-const server = await serve(site);
-const origin = `http://127.0.0.1:${server.address().port}`;
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), "page-bench-profile-"));
-const browser = await launch(profile);
-const page = await browser.newPage();
-await page.goto(`${origin}/index.html`);
+// A browser with a page of `root`, served on a port of its own.
+async function openSite(root) {
+    const server = await serve(root);
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "page-bench-profile-"));
+    const browser = await launch(profile);
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
+    return { server, profile, browser, page };
+}
+const opened = await openSite(site);
+const { page } = opened;
+const before = process.env.PAGE_BENCH_BEFORE ? await openSite(process.env.PAGE_BENCH_BEFORE) : null;
 
 const files = names.map((name) => path.join(folder, name));
 const missing = path.join(folder, "missing");
 const tiny = path.join(folder, "start-up.model");
 fs.writeFileSync(tiny, Buffer.from([1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0]));
 const startUp = { console: [], node: [], page: [] };
-const times = new Map(files.map((file) => [file, { console: [], node: [], page: [], reads: [], readMs: [] }]));
+const times = new Map(files.map((file) => [file, { console: [], node: [], page: [], before: [], reads: [], readMs: [] }]));
+startUp.before = [];
+
+// The page before's seconds on `file`.
+async function beforeSeconds(file) {
+    const started = Date.now();
+    const state = await pick(before.page, file, null);
+    if (state.state !== "done") throw new Error(`${file} (before): ${state.text}`);
+    return (Date.now() - started) / 1000;
+}
 const search = { page: [], grep: [], count: null, grepCount: null };
 const text = path.join(folder, "search.txt");
 seconds(path.join(native, programFor(files[0])), [files[0]], text);
@@ -64,11 +82,14 @@ try {
             const t = times.get(file);
             const consoleSeconds = seconds(path.join(native, program), [file]);
             const nodeSeconds = seconds("node", [path.join(site, "dump.mjs"), program, file]);
+            const beforeFirst = before && round % 2 === 1 ? await beforeSeconds(file) : null;
             const started = Date.now();
             const state = await pick(page, file, null);
             const pageSeconds = (Date.now() - started) / 1000;
             if (state.state !== "done") throw new Error(`${file}: ${state.text}`);
+            const beforeAfter = before && round % 2 === 0 ? await beforeSeconds(file) : beforeFirst;
             if (round === 0) continue;
+            if (before) t.before.push(beforeAfter);
             t.console.push(consoleSeconds);
             t.node.push(nodeSeconds);
             t.page.push(pageSeconds);
@@ -79,10 +100,13 @@ try {
         const startUpNode = seconds("node", [path.join(site, "dump.mjs"), "model_dump", missing]);
         const startUpStarted = Date.now();
         await pick(page, tiny, null);
+        const startUpPage = (Date.now() - startUpStarted) / 1000;
+        const startUpBefore = before ? await beforeSeconds(tiny) : null;
         if (round > 0) {
             startUp.console.push(startUpConsole);
             startUp.node.push(startUpNode);
-            startUp.page.push((Date.now() - startUpStarted) / 1000);
+            startUp.page.push(startUpPage);
+            if (before) startUp.before.push(startUpBefore);
         }
         // The search: the first file's text in the page, the same text for grep.
         await pick(page, files[0], null);
@@ -90,11 +114,15 @@ try {
         const grep = spawnSync("grep", ["-F", "-c", SEARCH_TERM, text], { env: { ...process.env, LC_ALL: "C" } });
         const grepSeconds = Number(process.hrtime.bigint() - grepStarted) / 1e9;
         const searchStarted = Date.now();
+        // The search before's status stays until this one's first answer.
+        const searchBefore = await page.$eval("#search-status", (status) => Number(status.dataset.search || 0));
         await page.$eval("#search", (input) => (input.value = ""));
         await page.type("#search", SEARCH_TERM);
         await page.keyboard.press("Enter");
-        await page.waitForFunction(() => document.getElementById("search-status").dataset.done === "true",
-            { timeout: 3600000, polling: 10 });
+        await page.waitForFunction((before) => {
+            const status = document.getElementById("search-status");
+            return Number(status.dataset.search || 0) > before && status.dataset.done === "true";
+        }, { timeout: 3600000, polling: 10 }, searchBefore);
         const searchSeconds = (Date.now() - searchStarted) / 1000;
         search.count = await page.$eval("#search-status", (status) => Number(status.dataset.count));
         search.grepCount = Number(grep.stdout.toString());
@@ -103,9 +131,11 @@ try {
         search.grep.push(grepSeconds);
     }
 } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    for (const { browser, server, profile } of [opened, before].filter(Boolean)) {
+        await browser.close();
+        server.close();
+        fs.rmSync(profile, { recursive: true, force: true });
+    }
 }
 
 const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : "-");
@@ -114,13 +144,20 @@ const row = (cells) => `| ${cells.map((cell, i) => String(cell)[i === 0 ? "padEn
 // where a time is within its start-up's noise).
 const [c0, n0, p0] = [median(startUp.console), median(startUp.node), median(startUp.page)];
 const less = (a, a0, b, b0) => (a - a0 > 0.005 && b - b0 > 0.005 ? ((a - a0) / (b - b0)).toFixed(2) : "-");
-console.log(row(["file", "MiB", "console s", "node s", "page s", "node/con", "page/node", "reads", "read ms"]));
-console.log(row(Array(9).fill("")).replace(/ /g, "-"));
-console.log(row(["(start-up)", "0", c0.toFixed(3), n0.toFixed(3), p0.toFixed(3), "", "", "", ""]));
+// The page before's columns, where it ran: its seconds and its ratio to the
+// node runner's, as the page's.
+const b0 = before ? median(startUp.before) : 0;
+const beforeCells = (cells) => (before ? cells : []);
+console.log(row(["file", "MiB", "console s", "node s", "page s", "node/con", "page/node", "reads", "read ms",
+    ...beforeCells(["before s", "before/node"])]));
+console.log(row(Array(before ? 11 : 9).fill("")).replace(/ /g, "-"));
+console.log(row(["(start-up)", "0", c0.toFixed(3), n0.toFixed(3), p0.toFixed(3), "", "", "", "", ...beforeCells([b0.toFixed(3), ""])]));
 for (const [file, t] of times) {
     const [c, n, p] = [median(t.console), median(t.node), median(t.page)];
+    const b = before ? median(t.before) : 0;
     console.log(row([path.basename(file), (fs.statSync(file).size / 2 ** 20).toFixed(0), c.toFixed(3), n.toFixed(3),
-        p.toFixed(3), less(n, n0, c, c0), less(p, p0, n, n0), median(t.reads), median(t.readMs).toFixed(0)]));
+        p.toFixed(3), less(n, n0, c, c0), less(p, p0, n, n0), median(t.reads), median(t.readMs).toFixed(0),
+        ...beforeCells([b.toFixed(3), less(b, b0, n, n0)])]));
 }
 const [s, g] = [median(search.page), median(search.grep)];
 console.log(`search "${SEARCH_TERM}" in ${path.basename(files[0])}'s text (${(fs.statSync(text).size / 2 ** 20).toFixed(0)} MiB): ` +

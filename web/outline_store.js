@@ -65,6 +65,8 @@ class OutlineStore {
         this.one = new DataView(new ArrayBuffer(RECORD_BYTES));
         this.names = [""];
         this.nameNumbers = new Map();
+        this.lastName = "";
+        this.lastNumber = 0;
     }
 
     // Adds the record of one header line.
@@ -92,19 +94,25 @@ class OutlineStore {
     }
 
     // The name the dump gives record `index`'s chunk.
+    // A run of chunks alike names each the same: the last name's number is
+    // kept at hand, and a record still gathered is set where it lies.
     setName(index, name) {
-        let number = this.nameNumbers.get(name);
+        let number = name === this.lastName ? this.lastNumber : this.nameNumbers.get(name);
         if (number === undefined) {
             if (this.names.length > NAMES) return;
             number = this.names.length;
             this.names.push(name);
             this.nameNumbers.set(name, number);
         }
-        this.setField(index, FIELD.name, 2, (view, at) => view.setUint16(at, number, true));
+        this.lastName = name;
+        this.lastNumber = number;
+        if (index >= this.pendingStart) this.pending.setUint16((index - this.pendingStart) * RECORD_BYTES + FIELD.name, number, true);
+        else this.setField(index, FIELD.name, 2, (view, at) => view.setUint16(at, number, true));
     }
 
     setEnd(index, end) {
-        this.setField(index, FIELD.end, 8, (view, at) => view.setFloat64(at, end, true));
+        if (index >= this.pendingStart) this.pending.setFloat64((index - this.pendingStart) * RECORD_BYTES + FIELD.end, end, true);
+        else this.setField(index, FIELD.end, 8, (view, at) => view.setFloat64(at, end, true));
     }
 
     // Sets a field of `bytes` bytes of record `index` with `set(view, at)`,
@@ -119,11 +127,11 @@ class OutlineStore {
         }
     }
 
-    // Every subtree ends with the last record.
+    // Every subtree ends with the last record. The records are read back
+    // through the same handle: nothing waits for them to reach the disk.
     finish() {
         while (this.open.length > 0) this.setEnd(this.open.pop(), this.count);
         this.writePending();
-        this.file.flush();
     }
 
     writePending() {
@@ -228,8 +236,29 @@ class OutlineStore {
 // header line is followed by the decoder's label, another header, a problem
 // or the total, never by a payload's bytes.
 function labelName(line) {
-    const label = /^ [*+] 0x[0-9A-F]{4} ([A-Z][A-Z0-9_]*\?*)/.exec(line || "");
-    return label ? label[1] : "";
+    const codes = Array.from(line || "", (character) => character.charCodeAt(0));
+    const end = labelEnd(codes);
+    return String.fromCharCode(...codes.slice(LABEL_START, end));
 }
 
-if (typeof module !== "undefined") module.exports = { OutlineStore, MemoryRecords, labelName, RECORD_BYTES };
+// The same in a line's bytes, `bytes` from `from` to `to`: where the label's
+// name ends, the name starting LABEL_START bytes in (there too where the
+// line is no label). The store reads a million such lines in a run of a
+// million chunks, and makes no string or view of those whose name is the one
+// before's.
+const LABEL_START = 10; // " * 0x0900 " before the name
+const isHex = (c) => (c >= 48 && c <= 57) || (c >= 65 && c <= 70);
+const isUpper = (c) => c >= 65 && c <= 90;
+function labelEnd(bytes, from = 0, to = bytes.length) {
+    const b = (i) => bytes[from + i];
+    const start = from + LABEL_START;
+    if (to <= start || b(0) !== 32 || (b(1) !== 42 && b(1) !== 43) || b(2) !== 32 || b(3) !== 48 || b(4) !== 120 ||
+        !isHex(b(5)) || !isHex(b(6)) || !isHex(b(7)) || !isHex(b(8)) || b(9) !== 32 || !isUpper(bytes[start]))
+        return start;
+    let end = start + 1;
+    while (end < to && (isUpper(bytes[end]) || (bytes[end] >= 48 && bytes[end] <= 57) || bytes[end] === 95)) end++;
+    while (end < to && bytes[end] === 63) end++;
+    return end;
+}
+
+if (typeof module !== "undefined") module.exports = { OutlineStore, MemoryRecords, labelName, labelEnd, LABEL_START, RECORD_BYTES };

@@ -410,6 +410,11 @@ function landed(message) {
         return;
     }
     view.showLine(found.line);
+    // The first match, gone to on its own, lands after a Stop of the search
+    // that came meanwhile: the words of the Stop stay.
+    const firstAfterStop = message.of === "match" && search.landing && search.stopped;
+    if (message.of === "match") search.landing = false;
+    if (firstAfterStop) return;
     const what = message.of === "problem" ? "Problem" : "Match";
     target.textContent = `${what} ${found.place} of ${found.of}${message.of === "match" && !search.done ? " so far" : ""}: line ${found.line + 1}.`;
 }
@@ -439,8 +444,10 @@ function searched(message) {
     searchStatus.dataset.count = String(message.count);
     searchStatus.dataset.done = String(message.done);
     view.moveTo(view.top);
+    search.stopped = Boolean(message.stopped);
     if (search.first && message.count > 0) {
         search.first = false;
+        search.landing = true;
         step("match", 1);
     }
 }

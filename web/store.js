@@ -79,10 +79,12 @@ class DiskFile {
     }
 
     // The text is whole: the handle goes, and the disk-backed File stays,
-    // to read from and to hand to the browser to save.
+    // to read from and to hand to the browser to save. Closed, not flushed:
+    // the File is read through this machine's file system, which has every
+    // byte written whether or not it is on the disk yet, and a flush of a
+    // run's text waited tens of milliseconds for the disk.
     async close() {
         if (!this.closing) {
-            this.handle.flush();
             this.handle.close();
             this.closing = this.fileHandle.getFile().then((file) => (this.file = file));
         }
@@ -148,8 +150,17 @@ class Table {
         this.heldRows = 0;
     }
 
-    push(...row) {
-        this.held.set(row, this.heldRows * this.width);
+    // One row of up to five numbers, as many as the table is wide: given
+    // one by one rather than as an array, of which a run of a million chunks
+    // would make a million.
+    push(a, b, c, d, e) {
+        const held = this.held;
+        const at = this.heldRows * this.width;
+        held[at] = a;
+        if (this.width > 1) held[at + 1] = b;
+        if (this.width > 2) held[at + 2] = c;
+        if (this.width > 3) held[at + 3] = d;
+        if (this.width > 4) held[at + 4] = e;
         this.heldRows++;
         this.count++;
         if (this.heldRows * this.width === this.held.length) this.flush();
@@ -257,7 +268,9 @@ async function textFile(name) {
     return new DiskFile(fileHandle, handle);
 }
 
-async function open(tabFolder, name) {
+// The run's files; `textMade()` is called once the text's is there, so that
+// the run can start while the others are made.
+async function open(tabFolder, name, textMade) {
     runName = name;
     try {
         const root = await navigator.storage.getDirectory();
@@ -268,6 +281,7 @@ async function open(tabFolder, name) {
         inMemory = true;
         text = new MemoryFile();
     }
+    textMade();
     // Made at once: each file's handle takes a round trip of its own.
     const [marksFile, problemsFile, recordsFile] = await Promise.all(["marks", "problems", "outline"].map((kind) => newFile(`${name}.${kind}`)));
     marks = new Table(marksFile, MARK_WIDTH);
@@ -359,11 +373,26 @@ function scan(bytes, base) {
 const NAME_LOOK = 80;
 let namingLine = -1;
 
+let lastLabel = new Uint8Array(0); // the last name's bytes, and the name
+let lastLabelName = "";
+
 function nameHeader(bytes, base, end) {
     const n = Math.min(NAME_LOOK, end - tailStart);
-    const line = tailStart >= base ? bytes.subarray(tailStart - base, tailStart - base + n) : text.read(tailStart, n);
-    const name = labelName(latin1(line));
-    if (name) outline.setName(outline.count - 1, name);
+    let from = tailStart - base;
+    if (tailStart < base) {
+        bytes = text.read(tailStart, n);
+        from = 0;
+    }
+    const start = from + LABEL_START;
+    const nameEnd = labelEnd(bytes, from, from + n);
+    if (nameEnd === start) return;
+    let same = nameEnd - start === lastLabel.length;
+    for (let i = 0; same && i < lastLabel.length; i++) same = bytes[start + i] === lastLabel[i];
+    if (!same) {
+        lastLabel = bytes.slice(start, nameEnd);
+        lastLabelName = latin1(lastLabel);
+    }
+    outline.setName(outline.count - 1, lastLabelName);
 }
 
 function lineCount() {
@@ -646,11 +675,13 @@ onmessage = async (event) => {
 async function answer(message) {
     switch (message.type) {
     case "open": {
-        const opening = open(message.folder, message.name);
+        // The run's worker hears of the text's file at once; what it sends
+        // waits on the port until the other files are made.
+        const opening = open(message.folder, message.name,
+            () => message.port.postMessage({ type: "sink", file: text instanceof DiskFile ? text.fileHandle : null }));
         settling = opening;
         postMessage({ type: "opened", inMemory: await opening });
         message.port.onmessage = fromRun;
-        message.port.postMessage({ type: "sink", file: text instanceof DiskFile ? text.fileHandle : null });
         break;
     }
     case "stop":

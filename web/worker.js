@@ -2,13 +2,14 @@
 // One run of one program over one file. The page sends { program, file,
 // folder, port }; over `port` the store's worker (store.js) first sends
 // { type: "sink", file }: the text's file in the origin's private file
-// system, to write the text to as it is made, straight from the program's
-// memory, through a sync access handle shared with the store. Then the store
-// hears how far the text is written and the writer's marks of the lines
-// ([kind, at, offset, id, size] each, `at` counted from the start of the
-// text; see output.h) at least ten times a second, and { type: "end",
-// status } at the end. Where the file cannot be had or shared, the text goes
-// over the port instead in blocks of up to 1 MiB. The page gets how far the
+// system, to write the text to as it is made, through a sync access handle
+// shared with the store, in blocks of up to 1 MiB (a write of each of the
+// program's 64 KiB blocks cost more). Then the store hears how far the text
+// is written and the writer's marks of the lines ([kind, at, offset, id,
+// size] each, `at` counted from the start of the text; see output.h) at
+// least ten times a second, and { type: "end", status } at the end. Where
+// the file cannot be had or shared, the text goes over the port instead in
+// the same blocks. The page gets how far the
 // run is (where the walk has got to in the file), standard error and the exit
 // status, with the counts of the File's reads. The page ends a run by ending
 // the worker. A folder (folder: true) is given to the program as the folder
@@ -19,6 +20,7 @@ let port = null;
 let pending = new Uint8Array(BLOCK);
 let used = 0;
 let handedOn = 0; // bytes of text the program has written
+let inFile = 0; // of which written to the text's file
 // The marks not yet sent, MARK_WIDTH numbers each, in a buffer of their own
 // rather than an array: an array grown mark by mark, and copied into a
 // buffer each time it was sent, took this worker's heap to 115 MiB in a run
@@ -39,8 +41,11 @@ let sink = null; // the text file's handle, or null: the text goes over the port
 
 function post() {
     if (sink) {
+        for (let done = 0; done < used; ) done += sink.write(pending.subarray(done, used), { at: inFile + done });
+        inFile += used;
+        used = 0;
         const marked = marks.slice(0, markCount).buffer;
-        port.postMessage({ type: "wrote", size: handedOn, marks: marked }, [marked]);
+        port.postMessage({ type: "wrote", size: inFile, marks: marked }, [marked]);
         markCount = 0;
     } else if (used > 0 || markCount > 0) {
         const bytes = pending.slice(0, used).buffer;
@@ -62,13 +67,6 @@ function postNowAndThen() {
 function writeOutput(fd, bytes) {
     if (fd === 2) {
         postMessage({ type: "stderr", bytes: bytes.slice() });
-        return;
-    }
-    if (sink) {
-        for (let done = 0; done < bytes.length; )
-            done += sink.write(bytes.subarray(done), { at: handedOn + done });
-        handedOn += bytes.length;
-        postNowAndThen();
         return;
     }
     for (let at = 0; at < bytes.length; ) {
@@ -146,15 +144,20 @@ onmessage = async (event) => {
         });
         const status = dumper.callMain(["/input/file"]);
         walked = file ? file.size : 0;
-        if (sink) {
-            sink.flush();
-            sink.close();
-        }
+        // Closed, not flushed: the store reads the text back through this
+        // machine's file system, which has it whether or not it is on the
+        // disk yet, and a flush waits for the disk.
         post();
+        if (sink) sink.close();
         port.postMessage({ type: "end", status });
         postMessage({ type: "exit", status, reads: readCounts });
     } catch (error) {
-        post();
+        try {
+            post();
+        } catch {
+            // the text's last block could not be written either: the error
+            // that ended the run is the one to say
+        }
         postMessage(unreadable ? { type: "unreadable", reads: readCounts } : { type: "failed", message: String(error) });
     }
 };

@@ -6,7 +6,7 @@
 // its header.
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const { OutlineStore, MemoryRecords, labelName } = require("../../outline_store.js");
+const { OutlineStore, MemoryRecords, labelName, labelEnd, LABEL_START } = require("../../outline_store.js");
 
 // A dump's headers: `lists` mesh lists of `members` members of `inner`
 // chunks each, between plain chunks; every chunk's payload 4 bytes, every
@@ -125,4 +125,18 @@ test("a chunk's name is the decoder's label in the line after its header", () =>
         ["   sample object", ""], [" * 0x09 EOBJ", ""], ["", ""], [undefined, ""],
     ];
     for (const [line, name] of cases) assert.equal(labelName(line), name, JSON.stringify(line));
+
+    // The same read from the bytes of a block of text, the line among others
+    // and cut where the store stops looking.
+    const lines = cases.filter(([line]) => line !== undefined).map(([line]) => line);
+    const block = Buffer.from(lines.join("\n"), "latin1");
+    let from = 0;
+    for (const [line, name] of cases.filter(([line]) => line !== undefined)) {
+        const end = labelEnd(block, from, from + line.length);
+        assert.equal(block.subarray(from + LABEL_START, Math.max(from + LABEL_START, end)).toString("latin1"), name, JSON.stringify(line));
+        from += line.length + 1;
+    }
+    const cut = Buffer.from(" * 0x0900 EOBJ_CHUNK_VERSION = 16", "latin1");
+    assert.equal(labelEnd(cut, 0, LABEL_START + 4), LABEL_START + 4); // "EOBJ"
+    assert.equal(labelEnd(cut, 0, LABEL_START), LABEL_START); // no name left
 });

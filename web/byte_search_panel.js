@@ -32,14 +32,6 @@ function hitPlace(offset, record, parent) {
     return `in the ${part} of ${chunkWords(record, parent)}, at ${part} offset 0x${searchHex(within)}`;
 }
 
-function searchMebibytes(bytes) {
-    return `${(bytes / 1048576).toFixed(1)} MiB`;
-}
-
-function hitsWords(count) {
-    return count === 1 ? "1 hit" : `${count.toLocaleString("en")} hits`;
-}
-
 class ByteSearch {
     // `elements`: form, kind, input, previous, next, stop, progress, status,
     // where. `hooks`: show(offset, length) shows a hit in the bytes pane;
@@ -177,7 +169,7 @@ class ByteSearch {
             const now = performance.now();
             if (now - this.lastSaid > 1000) {
                 this.lastSaid = now;
-                this.say(`${hitsWords(this.count)} so far (${read} of ${this.file.name} read)…`);
+                this.say(`${countedNumber(this.count, "hit")} so far (${read} of ${this.file.name} read)…`);
             }
             if (this.count > 0 && !this.current && !this.stepping) this.step(1);
         } else if (message.type === "counted") {
@@ -189,7 +181,7 @@ class ByteSearch {
             this.elements.stop.disabled = !this.finder;
             status.dataset.count = String(this.count);
             status.dataset.state = "whole";
-            this.say(`${hitsWords(this.count)} of ${this.described} in ${this.file.name}.`);
+            this.say(`${countedNumber(this.count, "hit")} of ${this.described} in ${this.file.name}.`);
             this.tellHit();
         } else if (message.type === "failed") {
             this.failed(counter, message.message);
@@ -213,8 +205,8 @@ class ByteSearch {
             this.stopWorkers();
             this.state = "stopped";
             this.elements.status.dataset.state = "stopped";
-            this.say(`Stopped after ${searchMebibytes(read)} of ${searchMebibytes(this.file.size)}: ` +
-                `${hitsWords(this.count)} of ${this.described} so far.`);
+            this.say(`Stopped after ${sizeWords(read)} of ${sizeWords(this.file.size)}: ` +
+                `${countedNumber(this.count, "hit")} of ${this.described} so far.`);
             this.tellHit();
         }
         if (this.finder) {

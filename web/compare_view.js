@@ -9,7 +9,8 @@
 // node's mark in its name, steps through the differences, and shows a node's
 // payload bytes and its lines of both dumps side by side, the differing ones
 // marked. Uses page.js's start, askStore, firstId, programChoice and
-// tabFolder, program_choice.js's programFor and page_words.js's sizeWords.
+// tabFolder, program_choice.js's programFor and page_words.js's sizeWords
+// and countedNumber.
 
 const COMPARE_ROWS_SHOWN = 16; // rows of the comparison's tree on screen
 const COMPARE_ROW_HEIGHT = 18; // as page.css sets it
@@ -34,12 +35,8 @@ const compareSummary = $c("compare-summary");
 const differenceStatus = $c("difference-status");
 const compareFileInput = $c("compare-file");
 
-function countWords(count, one, many = `${one}s`) {
-    return `${count.toLocaleString("en-US")} ${count === 1 ? one : many}`;
-}
-
 function hexId(id) {
-    return `0x${id.toString(16).toUpperCase().padStart(4, "0")}`;
+    return `0x${hex(id, 4)}`;
 }
 
 // Where a node is, in a summary's words: "0x1012 of member 0", "member 2",
@@ -61,7 +58,7 @@ function compareNodeWords(info) {
         : `${record.size} bytes`;
     let mark = MARK_WORDS[info.mark];
     if (info.mark === COMPARE_MARK.changed) {
-        mark = `changed: ${countWords(info.differ, "byte")} ${info.differ === 1 ? "differs" : "differ"} from payload offset 0x${info.first.toString(16).toUpperCase()}`;
+        mark = `changed: ${countedNumber(info.differ, "byte")} ${info.differ === 1 ? "differs" : "differ"} from payload offset 0x${info.first.toString(16).toUpperCase()}`;
         if (info.truncatedA) mark += "; the first file ends inside it";
         if (info.truncatedB) mark += "; the second file ends inside it";
     }
@@ -69,9 +66,9 @@ function compareNodeWords(info) {
 }
 
 function summaryWords(summary) {
-    const counts = `${countWords(summary.changed, "chunk")} changed, ${summary.added.toLocaleString("en-US")} added, ${summary.removed.toLocaleString("en-US")} removed`;
+    const counts = `${countedNumber(summary.changed, "chunk")} changed, ${summary.added.toLocaleString("en-US")} added, ${summary.removed.toLocaleString("en-US")} removed`;
     if (summary.changed === 0) return `${counts}; no payload byte differs.`;
-    const bytes = countWords(summary.bytes, "byte");
+    const bytes = countedNumber(summary.bytes, "byte");
     const verb = summary.bytes === 1 ? "differs" : "differ";
     if (summary.changed === 1) return `${counts}; ${bytes} ${verb} in ${placeWords(summary.most)}.`;
     return `${counts}; ${bytes} ${verb}, ${summary.most.differ.toLocaleString("en-US")} of them in ${placeWords(summary.most)}.`;
@@ -344,7 +341,7 @@ async function bothEnded(current) {
     current.compareWorker = worker;
     current.comparing = performance.now();
     current.ask = asker(worker, current.pendingC);
-    const dumps = `${current.programB} ${current.second.name}: exit status ${current.exitB}, ${countWords(current.linesB, "line")}.`;
+    const dumps = `${current.programB} ${current.second.name}: exit status ${current.exitB}, ${countedNumber(current.linesB, "line")}.`;
     worker.onmessage = (event) => {
         const message = event.data;
         if (comparison !== current) return;
@@ -524,7 +521,7 @@ async function drawLines() {
         }
     }
     const most = Math.max(spanA, spanB);
-    $c("compare-lines-where").textContent = `Lines ${linesFrom + 1}–${Math.min(most, linesFrom + SIDE_LINES)} of the node's ${countWords(most, "line")}.`;
+    $c("compare-lines-where").textContent = `Lines ${linesFrom + 1}–${Math.min(most, linesFrom + SIDE_LINES)} of the node's ${countedNumber(most, "line")}.`;
     $c("compare-lines-earlier").disabled = linesFrom === 0;
     $c("compare-lines-later").disabled = linesFrom + SIDE_LINES >= most;
     $c("compare-lines-first").disabled = !(info.a && info.b);
@@ -577,7 +574,7 @@ async function findDifferingLine() {
             shown.linesFrom = Math.max(0, Math.min(spanA, spanB) - 1);
             break;
         }
-        where.textContent = `Looking for the first line that differs: line ${(from + 1).toLocaleString("en-US")} of ${countWords(Math.max(spanA, spanB), "line")}…`;
+        where.textContent = `Looking for the first line that differs: line ${(from + 1).toLocaleString("en-US")} of ${countedNumber(Math.max(spanA, spanB), "line")}…`;
         const count = Math.min(DIFFERING_LINES_AT_ONCE, Math.min(spanA, spanB) - from);
         const [x, y] = await Promise.all([
             askStore({ type: "textLines", first: info.a.line + from, count }),

@@ -8,30 +8,28 @@
 
 const MESHES_LISTED = 1000;
 
-const numberWords = (n) => n.toLocaleString("en-US");
-const plural = (n, one, many) => `${numberWords(n)} ${n === 1 ? one : many}`;
-const hexOffset = (offset) => `0x${offset.toString(16).toUpperCase()}`;
+const hexOffset = (offset) => `0x${hex(offset)}`; // page.js's hex
 
 // The words for what a mesh's picture leaves out, one item a kind, each with
 // the offset of the first.
 function leftOutWords(read) {
     const { cutShort, pastList, pastHeld, notFinite, outsideBox, facesCutShort } = read.leftOut;
     const words = [];
-    if (pastHeld.count) words.push([`${plural(pastHeld.count, "corner points", "corners point")} past the first ${numberWords(read.verticesHeld)} vertices, all the page holds`, pastHeld.first]);
-    if (pastList.count) words.push([`${plural(pastList.count, "corner points", "corners point")} past the vertex list`, pastList.first]);
-    if (cutShort.count) words.push([`the vertex list is cut short: ${plural(cutShort.count, "vertex", "vertices")} missing`, cutShort.first]);
-    if (notFinite.count) words.push([`${plural(notFinite.count, "vertex is", "vertices are")} not a finite number`, notFinite.first]);
-    if (outsideBox.count) words.push([`${plural(outsideBox.count, "vertex lies", "vertices lie")} outside the bounding box`, outsideBox.first]);
-    if (facesCutShort.count) words.push([`the face list is cut short: ${plural(facesCutShort.count, "face", "faces")} missing`, facesCutShort.first]);
+    if (pastHeld.count) words.push([`${countedNumber(pastHeld.count, "corner points", "corners point")} past the first ${numberWords(read.verticesHeld)} vertices, all the page holds`, pastHeld.first]);
+    if (pastList.count) words.push([`${countedNumber(pastList.count, "corner points", "corners point")} past the vertex list`, pastList.first]);
+    if (cutShort.count) words.push([`the vertex list is cut short: ${countedNumber(cutShort.count, "vertex", "vertices")} missing`, cutShort.first]);
+    if (notFinite.count) words.push([`${countedNumber(notFinite.count, "vertex is", "vertices are")} not a finite number`, notFinite.first]);
+    if (outsideBox.count) words.push([`${countedNumber(outsideBox.count, "vertex lies", "vertices lie")} outside the bounding box`, outsideBox.first]);
+    if (facesCutShort.count) words.push([`the face list is cut short: ${countedNumber(facesCutShort.count, "face", "faces")} missing`, facesCutShort.first]);
     return words;
 }
 
 // The picture's text alternative: "mesh X: 1,044 faces, 522 vertices, 3
 // materials; 4 corners point past the vertex list".
 function meshSummary(read, title) {
-    const parts = [`${title}: ${plural(read.faceCount, "face", "faces")}, ${plural(read.vertexCount, "vertex", "vertices")}, ${plural(read.groups.length, "material", "materials")}`];
+    const parts = [`${title}: ${countedNumber(read.faceCount, "face", "faces")}, ${countedNumber(read.vertexCount, "vertex", "vertices")}, ${countedNumber(read.groups.length, "material", "materials")}`];
     for (const [words] of leftOutWords(read)) parts.push(words);
-    if (read.facesLeftOut) parts.push(`${plural(read.facesLeftOut, "face", "faces")} not drawn`);
+    if (read.facesLeftOut) parts.push(`${countedNumber(read.facesLeftOut, "face", "faces")} not drawn`);
     if (read.stride > 1) parts.push(`drawn decimated: every ${read.stride}th face, ${numberWords(read.drawn)} of ${numberWords(read.facesRead)}`);
     return parts.join("; ");
 }
@@ -165,7 +163,7 @@ class MeshPane {
             const surface = surfaceNames[m];
             const named = group.name || surface || `material ${m}`;
             const also = surface && surface !== named ? ` (the object's material ${m}: ${surface})` : "";
-            return this.legendItem(m, `${named}${also}: ${plural(group.facets, "face", "faces")}`);
+            return this.legendItem(m, `${named}${also}: ${countedNumber(group.facets, "face", "faces")}`);
         });
         if (materials.includes(NO_MATERIAL)) items.push(this.legendItem(NO_MATERIAL, "in no material's group"));
         this.e.legend.replaceChildren(...items);

@@ -1,9 +1,18 @@
 "use strict";
-// Counts and sizes in the page's words: "1 line", "2 lines"; a size in the
+// Counts and sizes in the page's words: "1 line", "2 lines", "1,044 faces"; a size in the
 // unit that suits it, bytes below a KiB and then KiB, MiB or GiB to a tenth.
 
 function counted(count, one, many = `${one}s`) {
     return `${count} ${count === 1 ? one : many}`;
+}
+
+// A count a person reads at a glance, its thousands marked: "1,044 faces".
+function numberWords(count) {
+    return count.toLocaleString("en-US");
+}
+
+function countedNumber(count, one, many = `${one}s`) {
+    return `${numberWords(count)} ${count === 1 ? one : many}`;
 }
 
 function sizeWords(bytes) {
@@ -19,4 +28,4 @@ function sizeWords(bytes) {
     return `${value.toFixed(1)} ${units[unit]}`;
 }
 
-if (typeof module !== "undefined") module.exports = { counted, sizeWords };
+if (typeof module !== "undefined") module.exports = { counted, countedNumber, numberWords, sizeWords };

@@ -38,8 +38,8 @@ inline FileHandle open_bytes(const uint8_t* data, size_t size)
 #define NOT_SEARCHED
 #endif
 
-// Bytes in memory as a file that can seek, which counts its seeks, and which
-// shrinks to `shrink_to` bytes at its `shrink_at`th seek (never, for 0), as
+// Bytes in memory as a file that can seek, which counts its seeks, its reads
+// and the bytes they hand over, and which shrinks to `shrink_to` bytes at its `shrink_at`th seek (never, for 0), as
 // a file that another program cuts short while it is read. As a file's, its
 // offset may stand past its end, where reads find nothing.
 struct MemoryFile {
@@ -49,6 +49,8 @@ struct MemoryFile {
     unsigned seeks;
     unsigned shrink_at;
     size_t shrink_to;
+    size_t reads;
+    size_t bytes_read;
 };
 
 NOT_SEARCHED inline ssize_t read_memory(void* cookie, char* out, size_t n)
@@ -57,6 +59,8 @@ NOT_SEARCHED inline ssize_t read_memory(void* cookie, char* out, size_t n)
     const size_t step = file.pos >= file.size ? 0 : std::min(n, file.size - file.pos);
     std::memcpy(out, file.data + file.pos, step);
     file.pos += step;
+    file.bytes_read += step;
+    ++file.reads;
     return static_cast<ssize_t>(step);
 }
 

@@ -97,7 +97,7 @@ PrintedHash walk_printing(const uint8_t* data, size_t size, ReadAs read_as, unsi
     printed = PrintedHash{};
     open_output_to(sink, "fuzz");
     {
-        MemoryFile memory{data, size, 0, 0, 0, 0};
+        MemoryFile memory{data, size, 0, 0, 0, 0, 0, 0};
         static char buffer[1 << 12]; // one for every walk: a new one would be allocated and filled each time
         FileHandle file = open_memory_file(memory, buffer, sizeof buffer);
         ChunkStream in = stream_from_start(file.get());

@@ -3,6 +3,7 @@
 #include "chunk_layouts.h"
 #include "buffer_sizes.h"
 #include "in_process.h"
+#include "memory_input.h"
 #include "model_walk.h"
 #include "object_walk.h"
 #include "run_dump.h"
@@ -81,41 +82,6 @@ const Bytes hostile_files[] = {
     return run.status == 0 ? kib : -1;
 }
 
-// A file in memory that counts what a walk asks of it: the reads and seeks
-// that reach it through the stream's buffer, and the bytes they hand over.
-struct CountedFile {
-    const Bytes& bytes;
-    size_t pos = 0;
-    size_t reads = 0;
-    size_t seeks = 0;
-    size_t bytes_read = 0;
-};
-
-ssize_t read_counted(void* cookie, char* out, size_t n)
-{
-    CountedFile& file = *static_cast<CountedFile*>(cookie);
-    const size_t step = file.pos >= file.bytes.size() ? 0 : std::min(n, file.bytes.size() - file.pos);
-    std::copy_n(file.bytes.begin() + static_cast<std::ptrdiff_t>(file.pos), step, out);
-    file.pos += step;
-    file.bytes_read += step;
-    ++file.reads;
-    return static_cast<ssize_t>(step);
-}
-
-int seek_counted(void* cookie, off64_t* offset, int whence)
-{
-    CountedFile& file = *static_cast<CountedFile*>(cookie);
-    const off64_t from = whence == SEEK_SET ? 0
-        : whence == SEEK_CUR                ? static_cast<off64_t>(file.pos)
-                                            : static_cast<off64_t>(file.bytes.size());
-    if (from + *offset < 0)
-        return -1;
-    file.pos = static_cast<size_t>(from + *offset);
-    *offset = static_cast<off64_t>(file.pos);
-    ++file.seeks;
-    return 0;
-}
-
 // Sizes and counts that claim gigabytes cost what the file's bytes cost: the
 // walk reads each byte a few times at most, in a few reads and seeks, prints
 // a few lines for each chunk, and the program stays small, whatever the
@@ -130,12 +96,9 @@ TEST(HostileInput, GigabyteClaimsCostWhatTheFileHolds)
     };
     for (const Walker& walker : {Walker{"object", walk_object_file}, Walker{"model", walk_model_file}}) {
         for (const Bytes& file : hostile_files) {
-            CountedFile counted{file};
-            FileHandle stream(
-                fopencookie(&counted, "rb", cookie_io_functions_t{read_counted, nullptr, seek_counted, nullptr}));
-            ASSERT_TRUE(stream);
+            MemoryFile counted{file.data(), file.size(), 0, 0, 0, 0, 0, 0};
             static char buffer[input_buffer_size];
-            std::setvbuf(stream.get(), buffer, _IOFBF, sizeof buffer);
+            FileHandle stream = open_memory_file(counted, buffer, sizeof buffer);
             ChunkStream in = stream_from_start(stream.get());
             const std::string text = printed_by([&] { walker.walk(in); });
             const std::vector<std::string> lines = lines_of(text);

@@ -177,7 +177,7 @@ TEST(LongVMapTables, AFileCutShortWhileATableIsReadPrintsTheRunsReadThenTheShort
     const std::string tail = short_payload_line(cut_to) + full_size_line(file.size());
     bool cut_between_runs = false;
     for (unsigned seek = 1; seek <= 32; ++seek) {
-        MemoryFile memory{file.data(), file.size(), 0, 0, 0, 0};
+        MemoryFile memory{file.data(), file.size(), 0, 0, 0, 0, 0, 0};
         FileHandle stream = open_memory_file(memory);
         ChunkStream in = stream_from_start(stream.get());
         memory.seeks = 0;

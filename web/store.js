@@ -1,11 +1,11 @@
 "use strict";
 // The text of one run, kept on disk rather than in the tab. The run's worker
 // writes the text straight from the program's memory to a file in the
-// origin's private file system, through a sync access handle that this
-// worker shares ("readwrite-unsafe"), and tells this worker over a port how
-// far it has written and the writer's line marks. This worker reads the new
-// text through a buffer of its own to find its lines, keeps the marks in
-// files beside it, and answers the page's questions from there: the lines on
+// origin's private file system, and the writer's line marks to another,
+// through sync access handles that this worker shares ("readwrite-unsafe"),
+// and tells this worker over a port how far it has written each. This worker
+// reads the new text and marks through buffers of its own to find the lines
+// and give each mark its line, keeps the marks in files beside the text, and answers the page's questions from there: the lines on
 // screen, the problem lines, search, the text to save. Where the handle
 // cannot be shared, the run's worker sends the text over the port instead
 // and this worker writes it; where there is no such file system at all, the
@@ -14,6 +14,8 @@
 //
 // The files of run N, in the tab's folder:
 //   run-N.txt      the text, byte for byte the program's standard output
+//   run-N.made     the writer's marks as the run's worker wrote them: five
+//                  float64s each, [kind, at, offset, id, size] (worker.js)
 //   run-N.marks    one record per marked line, in the order of the lines:
 //                  five little-endian float64s, [line number (from 0), kind,
 //                  file offset (-1: none), chunk id, chunk size]; kind is
@@ -32,8 +34,9 @@
 //
 // From the page: open, lines, problems, near, search, copy, save, discard,
 // outline, outlineAt, holding, meshes, textLines (see onmessage). From the
-// run's worker: wrote { size, marks } or text { bytes, marks }, then end {
-// status }.
+// run's worker: wrote { size, made } (the marks in run-N.made) or wrote {
+// size, marks } or text { bytes, marks } (the marks in the message), then
+// end { status }.
 importScripts("outline_store.js", "text_search.js", "mesh_read.js");
 
 const LINE_LIMIT = 4096; // bytes of one line shown; Save text has them all
@@ -220,6 +223,7 @@ let folder = null; // the tab's folder, or null in memory
 let runName = "";
 let inMemory = false;
 let text = null;
+let made = null; // run-N.made, or null: the marks come in the messages
 let marks = null;
 let problems = null;
 let outline = null;
@@ -236,18 +240,32 @@ let indexed = 1;
 let stride = 1;
 let lineEnds = 0;
 let tailStart = 0; // where the line not yet ended starts
-// The marks whose line has not been reached, in the buffers they came in
-// (kind, at, offset, id, size, one after another), and how many numbers of
-// the first have been settled: kept as they came rather than copied into an
-// array that grows, which took tens of MiB in a run of a million chunks.
+// The marks whose line has not been reached (kind, at, offset, id, size,
+// one after another), and how many numbers of the first buffer have been
+// settled: the buffers they came in, kept as they came rather than copied
+// into an array that grows, which took tens of MiB in a run of a million
+// chunks; or, where they are written to run-N.made, the numbers up to
+// `madeCount` read from there a buffer at a time, into the same buffer each
+// time.
 let pending = [];
 let pendingHead = 0;
+let madeCount = 0; // numbers written to run-N.made
+let madeRead = 0; // of which read
+const madeBuffer = new Float64Array(MARK_WIDTH * 8192);
 
 // The buffer that holds the next mark, or null.
 function nextMarks() {
     while (pending.length > 0 && pendingHead >= pending[0].length) {
         pending.shift();
         pendingHead = 0;
+    }
+    if (pending.length === 0 && madeRead < madeCount) {
+        const n = Math.min(madeBuffer.length, madeCount - madeRead);
+        const bytes = new Uint8Array(madeBuffer.buffer, 0, n * 8);
+        const got = made.readInto(bytes, madeRead * 8);
+        if (got !== bytes.length) throw new Error(`${runName}.made reads short`);
+        madeRead += n;
+        pending.push(madeBuffer.subarray(0, n));
     }
     return pending.length > 0 ? pending[0] : null;
 }
@@ -275,11 +293,12 @@ async function open(tabFolder, name, textMade) {
     try {
         const root = await navigator.storage.getDirectory();
         folder = await root.getDirectoryHandle(tabFolder, { create: true });
-        text = await textFile(`${name}.txt`);
+        [text, made] = await Promise.all([textFile(`${name}.txt`), textFile(`${name}.made`).catch(() => null)]);
     } catch (error) {
         folder = null;
         inMemory = true;
         text = new MemoryFile();
+        made = null;
     }
     textMade();
     // Made at once: each file's handle takes a round trip of its own.
@@ -337,8 +356,9 @@ function appendText(bytes, newMarks) {
 const scanBuffer = new Uint8Array(1 << 20);
 let scanned = 0;
 
-function written(size, newMarks) {
-    takeMarks(newMarks);
+function written(size, newMarks, madeNow) {
+    if (newMarks) takeMarks(newMarks);
+    else madeCount = madeNow;
     text.size = Math.max(text.size, size);
     while (scanned < size) {
         const got = text.readInto(scanBuffer.subarray(0, Math.min(scanBuffer.length, size - scanned)), scanned);
@@ -616,7 +636,7 @@ function counts() {
 
 async function discard() {
     endSearch();
-    for (const file of [text, marks && marks.file, problems && problems.file, outlineFile, matchesFile]) {
+    for (const file of [text, made, marks && marks.file, problems && problems.file, outlineFile, matchesFile]) {
         if (file) file.release();
     }
     if (folder) {
@@ -639,7 +659,7 @@ function fromRun(event) {
     const message = event.data;
     if (stopped) return;
     if (message.type === "wrote") {
-        written(message.size, new Float64Array(message.marks));
+        written(message.size, message.marks ? new Float64Array(message.marks) : null, message.made);
         news();
     } else if (message.type === "text") {
         appendText(new Uint8Array(message.bytes), new Float64Array(message.marks));
@@ -678,7 +698,8 @@ async function answer(message) {
         // The run's worker hears of the text's file at once; what it sends
         // waits on the port until the other files are made.
         const opening = open(message.folder, message.name,
-            () => message.port.postMessage({ type: "sink", file: text instanceof DiskFile ? text.fileHandle : null }));
+            () => message.port.postMessage({ type: "sink", file: text instanceof DiskFile ? text.fileHandle : null,
+                marks: made ? made.fileHandle : null }));
         settling = opening;
         postMessage({ type: "opened", inMemory: await opening });
         message.port.onmessage = fromRun;

@@ -1,15 +1,16 @@
 "use strict";
 // One run of one program over one file. The page sends { program, file,
 // folder, port }; over `port` the store's worker (store.js) first sends
-// { type: "sink", file }: the text's file in the origin's private file
-// system, to write the text to as it is made, through a sync access handle
-// shared with the store, in blocks of up to 1 MiB (a write of each of the
-// program's 64 KiB blocks cost more). Then the store hears how far the text
-// is written and the writer's marks of the lines ([kind, at, offset, id,
-// size] each, `at` counted from the start of the text; see output.h) at
-// least ten times a second, and { type: "end", status } at the end. Where
-// the file cannot be had or shared, the text goes over the port instead in
-// the same blocks. The page gets how far the
+// { type: "sink", file, marks }: the text's file in the origin's private
+// file system, to write the text to as it is made, through a sync access
+// handle shared with the store, in blocks of up to 1 MiB (a write of each of
+// the program's 64 KiB blocks cost more), and a file for the writer's marks
+// of the lines ([kind, at, offset, id, size] each, `at` counted from the
+// start of the text; see output.h). Then the store hears how far each is
+// written at least ten times a second, and { type: "end", status } at the
+// end. Where the marks' file cannot be had, the marks go over the port;
+// where the text's cannot, the text goes over the port too, in the same
+// blocks. The page gets how far the
 // run is (where the walk has got to in the file), standard error and the exit
 // status, with the counts of the File's reads. The page ends a run by ending
 // the worker. A folder (folder: true) is given to the program as the folder
@@ -21,13 +22,17 @@ let pending = new Uint8Array(BLOCK);
 let used = 0;
 let handedOn = 0; // bytes of text the program has written
 let inFile = 0; // of which written to the text's file
-// The marks not yet sent, MARK_WIDTH numbers each, in a buffer of their own
-// rather than an array: an array grown mark by mark, and copied into a
-// buffer each time it was sent, took this worker's heap to 115 MiB in a run
-// of a million chunks.
+// The marks not yet written or sent, MARK_WIDTH numbers each, in a buffer of
+// their own rather than an array: an array grown mark by mark, and copied
+// into a buffer each time it was sent, took this worker's heap to 115 MiB in
+// a run of a million chunks. Written to their file from this one buffer,
+// rather than copied into a new buffer to send each time: each new buffer's
+// memory is new to the process, and costs as much as the copy many times
+// over (a million chunks' 40 MB took 130 ms).
 const MARK_WIDTH = 5;
 const marks = new Float64Array(MARK_WIDTH * 65536);
 let markCount = 0; // numbers held in `marks`
+let marksMade = 0; // numbers written to the marks' file
 let lastPost = 0;
 // Where the walk has got to in the file, as the program tells it: never
 // back, whatever is read ahead of it.
@@ -38,14 +43,23 @@ const readCounts = { reads: 0, bytes: 0, asked: 0, ms: 0 };
 let unreadable = false;
 
 let sink = null; // the text file's handle, or null: the text goes over the port
+let marksSink = null; // the marks' file's handle, or null: they go over the port
 
 function post() {
     if (sink) {
         for (let done = 0; done < used; ) done += sink.write(pending.subarray(done, used), { at: inFile + done });
         inFile += used;
         used = 0;
-        const marked = marks.slice(0, markCount).buffer;
-        port.postMessage({ type: "wrote", size: inFile, marks: marked }, [marked]);
+        if (marksSink) {
+            const bytes = new Uint8Array(marks.buffer, 0, markCount * 8);
+            for (let done = 0; done < bytes.length; )
+                done += marksSink.write(bytes.subarray(done), { at: marksMade * 8 + done });
+            marksMade += markCount;
+            port.postMessage({ type: "wrote", size: inFile, made: marksMade });
+        } else {
+            const marked = marks.slice(0, markCount).buffer;
+            port.postMessage({ type: "wrote", size: inFile, marks: marked }, [marked]);
+        }
         markCount = 0;
     } else if (used > 0 || markCount > 0) {
         const bytes = pending.slice(0, used).buffer;
@@ -115,12 +129,15 @@ onmessage = async (event) => {
     const { program, file, folder } = event.data;
     port = event.data.port;
     const given = await new Promise((resolve) => {
-        port.onmessage = (message) => resolve(message.data.file);
+        port.onmessage = (message) => resolve(message.data);
     });
-    try {
-        if (given) sink = await given.createSyncAccessHandle({ mode: "readwrite-unsafe" });
-    } catch {
-        sink = null; // the store's handle is not to be shared here
+    // Each handle is the store's to share; where one cannot be, what it was
+    // for goes over the port.
+    const share = (file) => (file ? file.createSyncAccessHandle({ mode: "readwrite-unsafe" }).catch(() => null) : null);
+    [sink, marksSink] = await Promise.all([share(given.file), share(given.marks)]);
+    if (!sink && marksSink) {
+        marksSink.close();
+        marksSink = null;
     }
     try {
         await loaded;
@@ -149,6 +166,7 @@ onmessage = async (event) => {
         // disk yet, and a flush waits for the disk.
         post();
         if (sink) sink.close();
+        if (marksSink) marksSink.close();
         port.postMessage({ type: "end", status });
         postMessage({ type: "exit", status, reads: readCounts });
     } catch (error) {

@@ -8,9 +8,10 @@
 //   a skip-heavy one: the bytes read no more than a quarter over the bytes
 //   the program asked for (its stream buffer's fills included), and one
 //   window, so that no large window is read to be thrown away;
-// - a vertex-map table of tens of millions of entries: the progress bar
-//   never goes back, and stands no further than the text kept; Stop gives
-//   one count of the lines kept, in the status and in the progress;
+// - a vertex-map table of tens of millions of entries: its reads as above,
+//   from its two places; the progress bar never goes back, and stands no
+//   further than the text kept; Stop gives one count of the lines kept, in
+//   the status and in the progress;
 // - a file changed, and one removed, while it is read: the run says so and
 //   keeps its text so far.
 //   node reads_test.mjs SITE NATIVE OUT TABLE SKIP FILE...
@@ -140,6 +141,9 @@ async function checkProgress(origin, file) {
         await watchProgress(page);
         const state = await pick(page, file, null);
         if (state.state !== "done") problems.push(`the run: ${state.text}`);
+        // A table is read from two places in turn, each through windows of
+        // its own.
+        const reads = checkReads(state, problems);
         const fell = await progressFell(page);
         if (fell) problems.push(`during the whole run the progress went back ${fell}`);
 
@@ -170,7 +174,8 @@ async function checkProgress(origin, file) {
             problems.push(`after Stop the status says "${shown.status}", the progress "${shown.progress}": not one count, ${shown.kept}`);
         if (shown.share > shown.kept / lines + 0.05)
             problems.push(`the bar stood at ${shown.share.toFixed(3)} with ${shown.kept} of ${lines} lines kept`);
-        return `stopped at ${shown.share.toFixed(3)} of the file with ${shown.kept} of ${lines} lines kept`;
+        return `the whole run ${readWords(reads)}; stopped at ${shown.share.toFixed(3)} of the file with ${shown.kept} ` +
+            `of ${lines} lines kept`;
     });
     return report(`${path.basename(file)} (progress, Stop)`, problems, words);
 }

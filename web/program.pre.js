@@ -60,7 +60,7 @@ Module["preRun"] = [].concat(Module["preRun"] || [], function () {
     if (Module["inputBlob"]) {
         FS.mkdir("/input");
         FS.mount(WORKERFS, { blobs: [{ name: "file", data: Module["inputBlob"] }] }, "/input");
-        readThroughWindows();
+        readThroughWindows(Module["inputBlob"], Module["fileReaders"]);
     }
     if (Module["hostRoot"]) {
         FS.mkdir("/host");
@@ -84,69 +84,204 @@ Module["preRun"] = [].concat(Module["preRun"] || [], function () {
 // given. A vertex-map table is read from two places in turn; four windows
 // hold both and what comes next.
 //
-// Each read makes a new buffer, and a window given up is freed at once
-// rather than left to the collector: the worker is busy in the program for
-// the whole run, so that its collector ran seldom and the windows given up
-// piled up to some 150 MiB in a 420 MB file's run. A buffer is freed by
-// handing it (transferred, so that nothing is copied) to a port whose other
-// end is closed, which drops it.
-function readThroughWindows() {
+// Where the caller gives a reader (fileReader: file_reader.js, in a
+// cross-origin isolated page), the windows are slots of a buffer shared
+// with it, and a window that carries on from one of AHEAD_FROM bytes or more
+// has the one after it read while the program works through it: a file read
+// on and on then costs the program the wait for what is not yet read, not
+// every read. Without one, each window is read when it is needed, and each
+// read makes a new buffer; a window given up is freed at once rather than
+// left to the collector: the worker is busy in the program for the whole
+// run, so that its collector ran seldom and the windows given up piled up
+// to some 150 MiB in a 420 MB file's run. A buffer is freed by handing it
+// (transferred, so that nothing is copied) to a port whose other end is
+// closed, which drops it.
+function readThroughWindows(blob, fileReaders) {
     var FIRST_BYTES = 4 << 10;
     var MOST_BYTES = 4 << 20;
+    var AHEAD_FROM = 1 << 20;
+    var AHEAD = 2; // windows read ahead of the one the program is in
     // The C library's stream buffer (input_buffer_size, common/buffer_sizes.h),
     // which it fills straight after a read that bypasses it.
     var STREAM_BUFFER_BYTES = 64 << 10;
-    var windowCount = 4;
-    var windows = []; // most recently used first: { blob, start, bytes }
-    var reader = new FileReaderSync();
-    var drain = new MessageChannel();
-    drain.port2.close();
+    var windowCount = fileReaders ? 2 * (1 + AHEAD) : 4;
+    // Most recently used first: { start, asked, bytes, slot, follows, after,
+    // passed }: whether it carries on from another window, and which (until
+    // the program reads from it); `passed` once the program reads from one
+    // that carries on from it.
+    var windows = [];
     var counts = Module["readCounts"] || {};
     counts.reads = counts.bytes = counts.asked = counts.ms = 0;
     var askedFrom = -1; // the stretch of the file asked for by the reads before
     var askedTo = -1;
+    var loader = fileReaders ? sharedLoader() : directLoader();
 
-    function windowAt(blob, position, length) {
+    function unreadable(error) {
+        if (Module["onUnreadable"]) Module["onUnreadable"]();
+        throw error;
+    }
+
+    // Each window read when it is needed, into a buffer of its own.
+    function directLoader() {
+        var reader = new FileReaderSync();
+        var drain = new MessageChannel();
+        drain.port2.close();
+        return {
+            ahead: false,
+            start: function (window) {
+                var started = performance.now();
+                try {
+                    window.bytes = new Uint8Array(reader.readAsArrayBuffer(blob.slice(window.start, window.start + window.asked)));
+                } catch (error) {
+                    unreadable(error);
+                }
+                counts.ms += performance.now() - started;
+                counts.bytes += window.bytes.length;
+            },
+            ready: function () {},
+            free: function (window) {
+                drain.port1.postMessage(null, [window.bytes.buffer]);
+            },
+        };
+    }
+
+    // Windows read by the readers into slots of a buffer shared with them.
+    // Once the run has started, nothing passes between the program and the
+    // readers but that buffer: a message posted to a reader while this
+    // worker waits may wait with it (seen in Chromium: a run that never
+    // ended). So each reader is handed the file and the buffer before the
+    // run, and says it has them (Module.readersReady settles then); where
+    // one does not within READY_MS, the program reads for itself. In the
+    // run, the program asks a reader for a window by writing it into a slot
+    // (its start, its length, the reader, the order asked), marking it
+    // WANTED and ringing that reader's bell; the reader marks it READY, or
+    // FAILED where the file could not be read, with the length it got. The
+    // program reuses a slot only once it is no longer WANTED.
+    function sharedLoader() {
+        var READY_MS = 5000;
+        var WANTED = 1;
+        var READY = 2;
+        var FIELDS = 5; // int32s of a slot: state, reader, length asked, length got, order
+        var BELLS_AT = FIELDS * windowCount;
+        var STARTS_AT = 8 * Math.ceil((4 * (BELLS_AT + fileReaders.length)) / 8);
+        var DATA_AT = STARTS_AT + 8 * windowCount;
+        var shared = new SharedArrayBuffer(DATA_AT + windowCount * MOST_BYTES);
+        var control = new Int32Array(shared, 0, BELLS_AT + fileReaders.length);
+        var starts = new Float64Array(shared, STARTS_AT, windowCount);
+        var free = [];
+        for (var slot = 0; slot < windowCount; slot++) free.push(slot);
+        var nextReader = 0;
+        var order = 0;
+        var layout = {
+            type: "file", file: blob, shared: shared, slots: windowCount, fields: FIELDS, slotBytes: MOST_BYTES,
+            bellsAt: BELLS_AT, startsAt: STARTS_AT, dataAt: DATA_AT,
+        };
+        Module["readersReady"] = Promise.race([
+            Promise.all(fileReaders.map(function (reader, i) {
+                return new Promise(function (resolve) {
+                    reader.onmessage = resolve;
+                    reader.postMessage(Object.assign({ reader: i }, layout));
+                });
+            })).then(function () {
+                return true;
+            }),
+            new Promise(function (resolve) {
+                setTimeout(resolve, READY_MS, false);
+            }),
+        ]).then(function (ready) {
+            if (!ready) loader = directLoader();
+        });
+        return {
+            ahead: true,
+            start: function (window) {
+                var slot = (window.slot = free.pop());
+                var reader = nextReader;
+                nextReader = (nextReader + 1) % fileReaders.length;
+                starts[slot] = window.start;
+                control[FIELDS * slot + 1] = reader;
+                control[FIELDS * slot + 2] = window.asked;
+                control[FIELDS * slot + 4] = order++;
+                Atomics.store(control, FIELDS * slot, WANTED);
+                Atomics.add(control, BELLS_AT + reader, 1);
+                Atomics.notify(control, BELLS_AT + reader);
+                counts.bytes += window.asked;
+            },
+            ready: function (window) {
+                if (window.bytes) return;
+                var state = FIELDS * window.slot;
+                var started = performance.now();
+                while (Atomics.load(control, state) === WANTED) Atomics.wait(control, state, WANTED);
+                counts.ms += performance.now() - started;
+                if (Atomics.load(control, state) !== READY) unreadable(new Error("the file could not be read"));
+                window.bytes = new Uint8Array(shared, DATA_AT + window.slot * MOST_BYTES, control[state + 3]);
+            },
+            free: function (window) {
+                this.ready(window);
+                free.push(window.slot);
+            },
+        };
+    }
+
+    // A window of `asked` bytes from `start`, read or being read, the most
+    // recently used; where all are taken, it takes the place of the least
+    // recently used window the program has passed, else of the least
+    // recently used, so that a table's two places keep theirs.
+    function load(start, asked, after) {
+        if (windows.length === windowCount) {
+            var victim = windows.length - 1;
+            while (victim > 0 && !windows[victim].passed) victim--;
+            if (victim === 0) victim = windows.length - 1;
+            loader.free(windows.splice(victim, 1)[0]);
+        }
+        var window = { start: start, asked: asked, bytes: null, slot: -1, follows: after !== null, after: after, passed: false };
+        counts.reads++;
+        loader.start(window);
+        windows.unshift(window);
+        return window;
+    }
+
+    function windowAt(position, length) {
         var follows = null;
         for (var i = 0; i < windows.length; i++) {
             var held = windows[i];
-            if (held.blob !== blob) continue;
-            if (position >= held.start && position < held.start + held.bytes.length) {
+            if (position >= held.start && position < held.start + held.asked) {
+                loader.ready(held);
+                if (position >= held.start + held.bytes.length) continue; // read short
                 if (i > 0) {
                     windows.splice(i, 1);
                     windows.unshift(held);
                 }
                 return held;
             }
-            var end = held.start + held.bytes.length;
+            var end = held.start + held.asked;
             if (position >= end && position < end + FIRST_BYTES) follows = held;
         }
-        var wanted = follows ? Math.max(2 * follows.bytes.length, length + STREAM_BUFFER_BYTES) : Math.max(FIRST_BYTES, length);
-        wanted = Math.min(MOST_BYTES, wanted, blob.size - position);
-        var started = performance.now();
-        var bytes;
-        try {
-            bytes = new Uint8Array(reader.readAsArrayBuffer(blob.slice(position, position + wanted)));
-        } catch (error) {
-            if (Module["onUnreadable"]) Module["onUnreadable"]();
-            throw error;
-        }
-        counts.ms += performance.now() - started;
-        counts.reads++;
-        counts.bytes += bytes.length;
-        if (bytes.length === 0) {
-            // A File that reads shorter than its size has changed since.
-            if (Module["onUnreadable"]) Module["onUnreadable"]();
-            throw new Error("the file reads shorter than its size");
-        }
-        var loaded = { blob: blob, start: position, bytes: bytes };
-        windows.unshift(loaded);
-        if (windows.length > windowCount) drain.port1.postMessage(null, [windows.pop().bytes.buffer]);
+        var wanted = follows ? Math.max(2 * follows.asked, length + STREAM_BUFFER_BYTES) : Math.max(FIRST_BYTES, length);
+        var loaded = load(position, Math.min(MOST_BYTES, wanted, blob.size - position), follows);
+        loader.ready(loaded);
         return loaded;
     }
 
+    // While the program works through a window that carries on from
+    // another, the AHEAD after it are read, where they are not already.
+    function readAhead(held) {
+        if (!loader.ahead || !held.follows || held.asked < AHEAD_FROM) return;
+        for (var k = 0, window = held; k < AHEAD; k++) {
+            var next = window.start + window.asked;
+            if (window.bytes && window.bytes.length < window.asked) return;
+            if (next >= blob.size) return;
+            var found = null;
+            for (var i = 0; i < windows.length && !found; i++) {
+                if (next >= windows[i].start && next < windows[i].start + windows[i].asked) found = windows[i];
+            }
+            window = found || load(next, Math.min(MOST_BYTES, 2 * window.asked, blob.size - next), window);
+        }
+        // The window being read stays the most recently used.
+        windows.splice(windows.indexOf(held), 1);
+        windows.unshift(held);
+    }
+
     WORKERFS.stream_ops.read = function (stream, buffer, offset, length, position) {
-        var blob = stream.node.contents;
         var end = Math.min(position + length, blob.size);
         if (position >= end) return 0;
         // What is asked for, each byte once: a read that asks again for what
@@ -159,7 +294,16 @@ function readThroughWindows() {
             askedFrom = position;
             askedTo = end;
         }
-        var held = windowAt(blob, position, end - position);
+        var held = windowAt(position, end - position);
+        if (held.bytes.length === 0) {
+            // A File that reads shorter than its size has changed since.
+            unreadable(new Error("the file reads shorter than its size"));
+        }
+        if (held.after) {
+            held.after.passed = true;
+            held.after = null;
+        }
+        readAhead(held);
         var from = position - held.start;
         var n = Math.min(end - position, held.bytes.length - from);
         new Uint8Array(buffer.buffer, buffer.byteOffset + offset, n).set(held.bytes.subarray(from, from + n));

@@ -3,9 +3,23 @@
 // for one goes to the server first, so that a new build is seen at once, and
 // is answered from the cache when the server cannot be reached. Nothing
 // else is fetched or kept.
+//
+// Each answer also says that the page is to be cross-origin isolated
+// (ISOLATED), whatever server it came from: the page loads nothing but its
+// own files, and an isolated page's workers may share a buffer, so that the
+// picked file is read ahead of the program (file_reader.js). A page loaded
+// before this worker was there is isolated from its next load on.
+const ISOLATED = { "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" };
+
+function isolated(response) {
+    if (response.type === "opaque" || response.type === "opaqueredirect") return response;
+    const headers = new Headers(response.headers);
+    for (const [name, value] of Object.entries(ISOLATED)) headers.set(name, value);
+    return new Response(response.body, { status: response.status, statusText: response.statusText, headers });
+}
 const CACHE = "chunk-dumpers";
 const FILES = [
-    "./", "index.html", "page.css", "page.js", "text_view.js", "worker.js", "store.js",
+    "./", "index.html", "page.css", "page.js", "text_view.js", "worker.js", "file_reader.js", "store.js",
     "outline.js", "outline_store.js", "bytes_pane.js", "cursor_values.js", "text_search.js", "line_search.wasm",
     "page_words.js", "program_choice.js", "mesh_read.js", "mesh_view.js", "mesh_pane.js",
     "compare_align.js", "compare_worker.js", "compare_view.js",
@@ -33,6 +47,7 @@ self.addEventListener("fetch", (event) => {
                 }
                 return response;
             })
-            .catch(() => caches.match(event.request, { ignoreSearch: true })),
+            .catch(() => caches.match(event.request, { ignoreSearch: true }))
+            .then((response) => (response ? isolated(response) : response)),
     );
 });

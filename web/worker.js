@@ -125,6 +125,25 @@ const loaded = (async () => {
 })();
 loaded.catch(() => {}); // said when a run needs it
 
+// The readers that read the picked file ahead of the program
+// (file_reader.js), started with this worker, where the page is cross-origin
+// isolated: a buffer shared with them is to be had only there. Elsewhere the
+// program reads the file itself, window by window (program.pre.js). Two,
+// each asked in turn: two reads at once go faster than one. A run uses them
+// once each has said it is there; else, as when one could not start, the
+// program reads for itself, rather than wait for a reader that never
+// answers.
+const READERS = 2;
+const readersThere = self.crossOriginIsolated
+    ? Promise.all(Array.from({ length: READERS }, () => {
+        const reader = new Worker("file_reader.js");
+        return new Promise((resolve) => {
+            reader.onmessage = () => resolve(reader);
+            reader.onerror = () => resolve(null);
+        });
+    })).then((readers) => (readers.every(Boolean) ? readers : null))
+    : Promise.resolve(null);
+
 onmessage = async (event) => {
     const { program, file, folder } = event.data;
     port = event.data.port;
@@ -141,6 +160,7 @@ onmessage = async (event) => {
     }
     try {
         await loaded;
+        const fileReaders = await readersThere;
         const { create, module } = programs[program];
         const dumper = await create({
             instantiateWasm: (imports, receive) => {
@@ -148,6 +168,7 @@ onmessage = async (event) => {
                 return {};
             },
             inputBlob: folder ? null : file,
+            fileReaders,
             inputFolder: folder,
             writeOutput,
             readCounts,
@@ -159,6 +180,8 @@ onmessage = async (event) => {
                 throw toThrow;
             },
         });
+        // The readers have the file before the run, or are done without.
+        if (dumper.readersReady) await dumper.readersReady;
         const status = dumper.callMain(["/input/file"]);
         walked = file ? file.size : 0;
         // Closed, not flushed: the store reads the text back through this

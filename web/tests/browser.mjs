@@ -20,8 +20,11 @@ const types = {
 };
 
 // The site's own files and nothing else; none at all while the server's
-// `down` is set, as if the machine were offline.
-export function serve(site) {
+// `down` is set, as if the machine were offline. With `isolated`, each
+// answer makes the page cross-origin isolated, as the site's service worker
+// makes it from its second load on; without, the page is as on its first
+// load from a plain server.
+export function serve(site, isolated = true) {
     const server = http.createServer((request, response) => {
         if (server.down) {
             request.socket.destroy();
@@ -33,7 +36,10 @@ export function serve(site) {
             response.writeHead(404).end();
             return;
         }
-        response.writeHead(200, { "Content-Type": types[path.extname(name)] });
+        response.writeHead(200, {
+            "Content-Type": types[path.extname(name)],
+            ...(isolated ? { "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" } : {}),
+        });
         fs.createReadStream(file).pipe(response);
     });
     return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));

@@ -14,6 +14,10 @@
 //   the status and in the progress;
 // - a file changed, and one removed, while it is read: the run says so and
 //   keeps its text so far.
+// The reads and the changed files are tried twice: in a page that is
+// cross-origin isolated, whose reader reads ahead of the program
+// (file_reader.js), and in one that is not, whose program reads each window
+// when it needs it.
 //   node reads_test.mjs SITE NATIVE OUT TABLE SKIP FILE...
 // NATIVE holds the console programs; OUT receives the downloads and the
 // files changed here.
@@ -44,6 +48,10 @@ function timed(command, args) {
     return { ...result, seconds: Number(process.hrtime.bigint() - started) / 1e9 };
 }
 
+// The site served cross-origin isolated, as its service worker serves it,
+// and served plainly, as on a first load from a plain server.
+const ISOLATED = "isolated";
+
 // A browser and a page of the site, downloads into a folder of their own.
 async function withPage(origin, problems, body) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "reads-test-profile-"));
@@ -54,7 +62,9 @@ async function withPage(origin, problems, body) {
         const session = await page.createCDPSession();
         await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
         page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-        await page.goto(`${origin}/index.html`);
+        await page.goto(`${origin.url}/index.html`);
+        if ((await page.evaluate(() => self.crossOriginIsolated)) !== (origin.kind === ISOLATED))
+            problems.push(`the page is ${origin.kind === ISOLATED ? "not " : ""}cross-origin isolated`);
         return await body(page, browser, downloads);
     } finally {
         await browser.close();
@@ -210,7 +220,7 @@ async function checkChanged(origin, source) {
             return state.text;
         });
         fs.rmSync(file, { force: true });
-        results.push(report(`a file ${what} during its run`, problems, words));
+        results.push(report(`a file ${what} during its run (${origin.kind})`, problems, words));
     }
     return results;
 }
@@ -225,21 +235,26 @@ async function checkSkipReads(origin, file) {
         if (state.state !== "done") problems.push(`the run: ${state.text}`);
         return `the page ${seconds.toFixed(2)} s; ${readWords(checkReads(state, problems))}`;
     });
-    return report(`${path.basename(file)} (reads)`, problems, words);
+    return report(`${path.basename(file)} (reads, ${origin.kind})`, problems, words);
 }
 
 fs.mkdirSync(out, { recursive: true });
-const server = await serve(site);
-const origin = `http://127.0.0.1:${server.address().port}`;
+const servers = [await serve(site, true), await serve(site, false)];
+const [isolated, plain] = servers.map((server, i) => ({
+    url: `http://127.0.0.1:${server.address().port}`,
+    kind: i === 0 ? ISOLATED : "not isolated",
+}));
 const only = process.env.READS_TEST_ONLY || "runs,skip,changed,progress";
 const results = [];
 try {
-    if (only.includes("runs")) for (const file of files) results.push(await checkRun(origin, file));
-    if (only.includes("skip")) results.push(await checkSkipReads(origin, skipHeavy));
-    if (only.includes("changed")) results.push(...(await checkChanged(origin, files.find((file) => file.endsWith(".object")))));
-    if (only.includes("progress")) results.push(await checkProgress(origin, table));
+    if (only.includes("runs")) for (const file of files) results.push(await checkRun(isolated, file));
+    for (const origin of [isolated, plain]) {
+        if (only.includes("skip")) results.push(await checkSkipReads(origin, skipHeavy));
+        if (only.includes("changed")) results.push(...(await checkChanged(origin, files.find((file) => file.endsWith(".object")))));
+    }
+    if (only.includes("progress")) results.push(await checkProgress(isolated, table));
 } finally {
-    server.close();
+    for (const server of servers) server.close();
 }
 const failed = results.filter((passed) => !passed).length;
 console.log(`${results.length - failed} passed, ${failed} failed`);

@@ -84,18 +84,21 @@ Module["preRun"] = [].concat(Module["preRun"] || [], function () {
 // given. A vertex-map table is read from two places in turn; four windows
 // hold both and what comes next.
 //
-// Where the caller gives a reader (fileReader: file_reader.js, in a
-// cross-origin isolated page), the windows are slots of a buffer shared
-// with it, and a window that carries on from one of AHEAD_FROM bytes or more
-// has the one after it read while the program works through it: a file read
-// on and on then costs the program the wait for what is not yet read, not
-// every read. Without one, each window is read when it is needed, and each
-// read makes a new buffer; a window given up is freed at once rather than
-// left to the collector: the worker is busy in the program for the whole
-// run, so that its collector ran seldom and the windows given up piled up
-// to some 150 MiB in a 420 MB file's run. A buffer is freed by handing it
-// (transferred, so that nothing is copied) to a port whose other end is
-// closed, which drops it.
+// Where the caller gives readers (fileReaders: file_reader.js, in a
+// cross-origin isolated page), while the program reads from a window that
+// carries on from another and is AHEAD_FROM bytes or more, the AHEAD windows
+// after it are read, each by the next reader, into slots of a buffer shared
+// with them: a file read on and on then costs the program the wait for what
+// is not yet read, rather than every read. A window the program waits for
+// is still read by the program, as a reader's answer would come later. A
+// window given up for a new one is one the program has passed, where there
+// is one, so that a table's two places keep theirs: six windows hold both
+// and the two after each. A window the program reads makes a new buffer; a
+// window given up is freed at once rather than left to the collector: the
+// worker is busy in the program for the whole run, so that its collector ran
+// seldom and the windows given up piled up to some 150 MiB in a 420 MB
+// file's run. A buffer is freed by handing it (transferred, so that nothing
+// is copied) to a port whose other end is closed, which drops it.
 function readThroughWindows(blob, fileReaders) {
     var FIRST_BYTES = 4 << 10;
     var MOST_BYTES = 4 << 20;
@@ -114,20 +117,21 @@ function readThroughWindows(blob, fileReaders) {
     counts.reads = counts.bytes = counts.asked = counts.ms = 0;
     var askedFrom = -1; // the stretch of the file asked for by the reads before
     var askedTo = -1;
-    var loader = fileReaders ? sharedLoader() : directLoader();
+    var inUse = null; // the window the read being answered copies from
+    var direct = directLoader();
+    var shared = fileReaders ? sharedLoader() : null;
 
     function unreadable(error) {
         if (Module["onUnreadable"]) Module["onUnreadable"]();
         throw error;
     }
 
-    // Each window read when it is needed, into a buffer of its own.
+    // A window read by the program when it is needed, into a buffer of its own.
     function directLoader() {
         var reader = new FileReaderSync();
         var drain = new MessageChannel();
         drain.port2.close();
         return {
-            ahead: false,
             start: function (window) {
                 var started = performance.now();
                 try {
@@ -189,10 +193,9 @@ function readThroughWindows(blob, fileReaders) {
                 setTimeout(resolve, READY_MS, false);
             }),
         ]).then(function (ready) {
-            if (!ready) loader = directLoader();
+            if (!ready) shared = null;
         });
         return {
-            ahead: true,
             start: function (window) {
                 var slot = (window.slot = free.pop());
                 var reader = nextReader;
@@ -225,17 +228,25 @@ function readThroughWindows(blob, fileReaders) {
     // A window of `asked` bytes from `start`, read or being read, the most
     // recently used; where all are taken, it takes the place of the least
     // recently used window the program has passed, else of the least
-    // recently used, so that a table's two places keep theirs.
-    function load(start, asked, after) {
+    // recently used, never of the one in use.
+    function load(start, asked, after, ahead) {
         if (windows.length === windowCount) {
-            var victim = windows.length - 1;
-            while (victim > 0 && !windows[victim].passed) victim--;
-            if (victim === 0) victim = windows.length - 1;
-            loader.free(windows.splice(victim, 1)[0]);
+            var victim = -1;
+            for (var i = windows.length - 1; i >= 0 && victim < 0; i--) {
+                if (windows[i].passed && windows[i] !== inUse) victim = i;
+            }
+            for (var j = windows.length - 1; j >= 0 && victim < 0; j--) {
+                if (windows[j] !== inUse) victim = j;
+            }
+            var given = windows.splice(victim, 1)[0];
+            given.loader.free(given);
         }
-        var window = { start: start, asked: asked, bytes: null, slot: -1, follows: after !== null, after: after, passed: false };
+        var window = {
+            start: start, asked: asked, bytes: null, slot: -1, follows: after !== null, after: after, passed: false,
+            loader: ahead ? shared : direct,
+        };
         counts.reads++;
-        loader.start(window);
+        window.loader.start(window);
         windows.unshift(window);
         return window;
     }
@@ -245,7 +256,7 @@ function readThroughWindows(blob, fileReaders) {
         for (var i = 0; i < windows.length; i++) {
             var held = windows[i];
             if (position >= held.start && position < held.start + held.asked) {
-                loader.ready(held);
+                held.loader.ready(held);
                 if (position >= held.start + held.bytes.length) continue; // read short
                 if (i > 0) {
                     windows.splice(i, 1);
@@ -257,15 +268,13 @@ function readThroughWindows(blob, fileReaders) {
             if (position >= end && position < end + FIRST_BYTES) follows = held;
         }
         var wanted = follows ? Math.max(2 * follows.asked, length + STREAM_BUFFER_BYTES) : Math.max(FIRST_BYTES, length);
-        var loaded = load(position, Math.min(MOST_BYTES, wanted, blob.size - position), follows);
-        loader.ready(loaded);
-        return loaded;
+        return load(position, Math.min(MOST_BYTES, wanted, blob.size - position), follows, false);
     }
 
     // While the program works through a window that carries on from
     // another, the AHEAD after it are read, where they are not already.
     function readAhead(held) {
-        if (!loader.ahead || !held.follows || held.asked < AHEAD_FROM) return;
+        if (!shared || !held.follows || held.asked < AHEAD_FROM) return;
         for (var k = 0, window = held; k < AHEAD; k++) {
             var next = window.start + window.asked;
             if (window.bytes && window.bytes.length < window.asked) return;
@@ -274,7 +283,7 @@ function readThroughWindows(blob, fileReaders) {
             for (var i = 0; i < windows.length && !found; i++) {
                 if (next >= windows[i].start && next < windows[i].start + windows[i].asked) found = windows[i];
             }
-            window = found || load(next, Math.min(MOST_BYTES, 2 * window.asked, blob.size - next), window);
+            window = found || load(next, Math.min(MOST_BYTES, 2 * window.asked, blob.size - next), window, true);
         }
         // The window being read stays the most recently used.
         windows.splice(windows.indexOf(held), 1);
@@ -284,6 +293,7 @@ function readThroughWindows(blob, fileReaders) {
     WORKERFS.stream_ops.read = function (stream, buffer, offset, length, position) {
         var end = Math.min(position + length, blob.size);
         if (position >= end) return 0;
+        inUse = null;
         // What is asked for, each byte once: a read that asks again for what
         // the one before did not give counts only what lies past it.
         if (position >= askedFrom && position <= askedTo) {
@@ -303,6 +313,7 @@ function readThroughWindows(blob, fileReaders) {
             held.after.passed = true;
             held.after = null;
         }
+        inUse = held;
         readAhead(held);
         var from = position - held.start;
         var n = Math.min(end - position, held.bytes.length - from);

@@ -134,6 +134,7 @@ loaded.catch(() => {}); // said when a run needs it
 // program reads for itself, rather than wait for a reader that never
 // answers.
 const READERS = 2;
+const READ_AHEAD_FROM_SIZE = 4 << 20;
 const readersThere = self.crossOriginIsolated
     ? Promise.all(Array.from({ length: READERS }, () => {
         const reader = new Worker("file_reader.js");
@@ -160,7 +161,9 @@ onmessage = async (event) => {
     }
     try {
         await loaded;
-        const fileReaders = await readersThere;
+        // A file smaller than the largest window gains nothing from reading
+        // ahead, and its run does not wait for the readers to start.
+        const fileReaders = file && file.size >= READ_AHEAD_FROM_SIZE ? await readersThere : null;
         const { create, module } = programs[program];
         const dumper = await create({
             instantiateWasm: (imports, receive) => {

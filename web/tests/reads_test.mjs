@@ -15,9 +15,10 @@
 // - a file changed, and one removed, while it is read: the run says so and
 //   keeps its text so far.
 // The reads and the changed files are tried twice: in a page that is
-// cross-origin isolated, whose reader reads ahead of the program
+// cross-origin isolated, whose readers read ahead of the program
 // (file_reader.js), and in one that is not, whose program reads each window
-// when it needs it.
+// when it needs it; and a page served plainly is isolated by its service
+// worker from its next load on.
 //   node reads_test.mjs SITE NATIVE OUT TABLE SKIP FILE...
 // NATIVE holds the console programs; OUT receives the downloads and the
 // files changed here.
@@ -225,6 +226,21 @@ async function checkChanged(origin, source) {
     return results;
 }
 
+// A page served without isolation, loaded again once its service worker is
+// there: isolated, and its run reads ahead.
+async function checkServiceWorkerIsolates(origin, file) {
+    const problems = [];
+    const words = await withPage(origin, problems, async (page) => {
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        await page.reload();
+        if (!(await page.evaluate(() => self.crossOriginIsolated))) problems.push("the page loaded again is not isolated");
+        const state = await pick(page, file, null);
+        if (state.state !== "done") problems.push(`the run: ${state.text}`);
+        return readWords(checkReads(state, problems));
+    });
+    return report("a plain server's page, loaded again through its service worker, is isolated", problems, words);
+}
+
 // The reads of a file read mostly by skipping.
 async function checkSkipReads(origin, file) {
     const problems = [];
@@ -244,7 +260,7 @@ const [isolated, plain] = servers.map((server, i) => ({
     url: `http://127.0.0.1:${server.address().port}`,
     kind: i === 0 ? ISOLATED : "not isolated",
 }));
-const only = process.env.READS_TEST_ONLY || "runs,skip,changed,progress";
+const only = process.env.READS_TEST_ONLY || "runs,skip,changed,progress,isolation";
 const results = [];
 try {
     if (only.includes("runs")) for (const file of files) results.push(await checkRun(isolated, file));
@@ -253,6 +269,7 @@ try {
         if (only.includes("changed")) results.push(...(await checkChanged(origin, files.find((file) => file.endsWith(".object")))));
     }
     if (only.includes("progress")) results.push(await checkProgress(isolated, table));
+    if (only.includes("isolation")) results.push(await checkServiceWorkerIsolates(plain, files[0]));
 } finally {
     for (const server of servers) server.close();
 }

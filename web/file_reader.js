@@ -7,20 +7,20 @@
 // which lays out the shared buffer and says what each slot's numbers mean)
 // sends the file and the buffer; this reader says "ready", and from then on
 // hears nothing but its bell: it reads each slot marked WANTED for it, in
-// the order asked, marks it READY or FAILED, and waits for the bell again.
+// the order asked, marks it READY or FAILED, and waits for the bell again
+// (Atomics.waitAsync, so that it is back in its event loop meanwhile).
 const WANTED = 1;
 const READY = 2;
 const FAILED = 3;
 
-function serve({ file, shared, reader, slots, fields, slotBytes, bellsAt, startsAt, dataAt }) {
+async function serve({ file, shared, reader, slots, fields, slotBytes, bellsAt, startsAt, dataAt }) {
     const control = new Int32Array(shared, 0, bellsAt + reader + 1);
     const starts = new Float64Array(shared, startsAt, slots);
     const data = new Uint8Array(shared, dataAt, slots * slotBytes);
     const fileReader = new FileReaderSync();
     // A buffer read from the file is freed as soon as it is copied, rather
-    // than left to the collector, which a worker that never returns to its
-    // loop would seldom run: handed, transferred, to a port whose other end
-    // is closed.
+    // than left to the collector: handed, transferred, to a port whose other
+    // end is closed.
     const drain = new MessageChannel();
     drain.port2.close();
 
@@ -52,7 +52,10 @@ function serve({ file, shared, reader, slots, fields, slotBytes, bellsAt, starts
             Atomics.notify(control, at);
             if (bytes) drain.port1.postMessage(null, [bytes.buffer]);
         }
-        Atomics.wait(control, bellsAt + reader, rung);
+        // Between bells the reader is back in its loop, where what it has
+        // let go of is freed.
+        const waiting = Atomics.waitAsync(control, bellsAt + reader, rung);
+        if (waiting.async) await waiting.value;
     }
 }
 

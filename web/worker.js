@@ -126,27 +126,32 @@ const loaded = (async () => {
 loaded.catch(() => {}); // said when a run needs it
 
 // The readers that read the picked file ahead of the program
-// (file_reader.js), started with this worker, where the page is cross-origin
-// isolated: a buffer shared with them is to be had only there. Elsewhere the
-// program reads the file itself, window by window (program.pre.js). Two,
-// each asked in turn: two reads at once go faster than one. A run uses them
-// once each has said it is there; else, as when one could not start, the
-// program reads for itself, rather than wait for a reader that never
-// answers.
+// (file_reader.js), where the page is cross-origin isolated: a buffer shared
+// with them is to be had only there. Elsewhere the program reads the file
+// itself, window by window (program.pre.js). Two, each asked in turn: two
+// reads at once go faster than one. Started for a run's file of the largest
+// window or more, since a smaller one gains nothing from reading ahead, and
+// started with the run rather than with this worker, which would slow the
+// run before (workers are started ahead). A run uses them once each has
+// said it is there; else, as when one could not start, the program reads for
+// itself, rather than wait for a reader that never answers.
 const READERS = 2;
 const READ_AHEAD_FROM_SIZE = 4 << 20;
-const readersThere = self.crossOriginIsolated
-    ? Promise.all(Array.from({ length: READERS }, () => {
+
+function startReaders(file) {
+    if (!self.crossOriginIsolated || !file || file.size < READ_AHEAD_FROM_SIZE) return Promise.resolve(null);
+    return Promise.all(Array.from({ length: READERS }, () => {
         const reader = new Worker("file_reader.js");
         return new Promise((resolve) => {
             reader.onmessage = () => resolve(reader);
             reader.onerror = () => resolve(null);
         });
-    })).then((readers) => (readers.every(Boolean) ? readers : null))
-    : Promise.resolve(null);
+    })).then((readers) => (readers.every(Boolean) ? readers : null));
+}
 
 onmessage = async (event) => {
     const { program, file, folder } = event.data;
+    const readersThere = startReaders(folder ? null : file);
     port = event.data.port;
     const given = await new Promise((resolve) => {
         port.onmessage = (message) => resolve(message.data);
@@ -161,9 +166,7 @@ onmessage = async (event) => {
     }
     try {
         await loaded;
-        // A file smaller than the largest window gains nothing from reading
-        // ahead, and its run does not wait for the readers to start.
-        const fileReaders = file && file.size >= READ_AHEAD_FROM_SIZE ? await readersThere : null;
+        const fileReaders = await readersThere;
         const { create, module } = programs[program];
         const dumper = await create({
             instantiateWasm: (imports, receive) => {

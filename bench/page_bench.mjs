@@ -14,7 +14,11 @@
 // `LC_ALL=C grep -F -c` on the console program's text. With PAGE_BENCH_BEFORE
 // set to another build of the site (the page as it was), each round also
 // runs that page on each file, the two pages in turn first, and the table
-// gives its time beside this one's.
+// gives its time beside this one's. The pages are served cross-origin
+// isolated, as the site's service worker serves them from their second load
+// on, so that the page reads ahead of the program; `read ms` is the time
+// the program spent on the picked file's bytes: its own reads, and its waits
+// for the readers' where it caught up with them.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";

@@ -5,8 +5,9 @@
 // through sync access handles that this worker shares ("readwrite-unsafe"),
 // and tells this worker over a port how far it has written each. This worker
 // reads the new text and marks through buffers of its own to find the lines
-// and give each mark its line, keeps the marks in files beside the text, and answers the page's questions from there: the lines on
-// screen, the problem lines, search, the text to save. Where the handle
+// and give each mark its line, keeps the marks in files beside the text, and
+// answers the page's questions from there: the lines on screen, the problem
+// lines, search, the text to save. Where the handle
 // cannot be shared, the run's worker sends the text over the port instead
 // and this worker writes it; where there is no such file system at all, the
 // files are kept in this worker's memory and the page says so. Nothing here

@@ -1,7 +1,7 @@
 "use strict";
 // Reads the picked file for the run's worker (worker.js), so that the program
 // goes on while the windows after the one it is in are read. Started by the
-// run's worker ahead of its run, where the page is cross-origin isolated (a
+// run's worker as its run starts, where the page is cross-origin isolated (a
 // buffer shared between workers is to be had only there); it says "there"
 // once it has started. Before the run, the program's side (program.pre.js,
 // which lays out the shared buffer and says what each slot's numbers mean)

@@ -169,15 +169,15 @@ function readThroughWindows(blob, fileReaders) {
         var BELLS_AT = FIELDS * windowCount;
         var STARTS_AT = 8 * Math.ceil((4 * (BELLS_AT + fileReaders.length)) / 8);
         var DATA_AT = STARTS_AT + 8 * windowCount;
-        var shared = new SharedArrayBuffer(DATA_AT + windowCount * MOST_BYTES);
-        var control = new Int32Array(shared, 0, BELLS_AT + fileReaders.length);
-        var starts = new Float64Array(shared, STARTS_AT, windowCount);
+        var buffer = new SharedArrayBuffer(DATA_AT + windowCount * MOST_BYTES);
+        var control = new Int32Array(buffer, 0, BELLS_AT + fileReaders.length);
+        var starts = new Float64Array(buffer, STARTS_AT, windowCount);
         var free = [];
         for (var slot = 0; slot < windowCount; slot++) free.push(slot);
         var nextReader = 0;
         var order = 0;
         var layout = {
-            type: "file", file: blob, shared: shared, slots: windowCount, fields: FIELDS, slotBytes: MOST_BYTES,
+            type: "file", file: blob, shared: buffer, slots: windowCount, fields: FIELDS, slotBytes: MOST_BYTES,
             bellsAt: BELLS_AT, startsAt: STARTS_AT, dataAt: DATA_AT,
         };
         Module["readersReady"] = Promise.race([
@@ -193,7 +193,7 @@ function readThroughWindows(blob, fileReaders) {
                 setTimeout(resolve, READY_MS, false);
             }),
         ]).then(function (ready) {
-            if (!ready) shared = null;
+            if (!ready) shared = null; // no window is read ahead
         });
         return {
             start: function (window) {
@@ -216,7 +216,7 @@ function readThroughWindows(blob, fileReaders) {
                 while (Atomics.load(control, state) === WANTED) Atomics.wait(control, state, WANTED);
                 counts.ms += performance.now() - started;
                 if (Atomics.load(control, state) !== READY) unreadable(new Error("the file could not be read"));
-                window.bytes = new Uint8Array(shared, DATA_AT + window.slot * MOST_BYTES, control[state + 3]);
+                window.bytes = new Uint8Array(buffer, DATA_AT + window.slot * MOST_BYTES, control[state + 3]);
             },
             free: function (window) {
                 this.ready(window);

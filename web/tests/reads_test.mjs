@@ -17,8 +17,9 @@
 // The reads and the changed files are tried twice: in a page that is
 // cross-origin isolated, whose readers read ahead of the program
 // (file_reader.js), and in one that is not, whose program reads each window
-// when it needs it; and a page served plainly is isolated by its service
-// worker from its next load on.
+// when it needs it; a page served plainly is isolated by its service worker
+// from its next load on; and a page whose readers start but never take the
+// file reads for itself.
 //   node reads_test.mjs SITE NATIVE OUT TABLE SKIP FILE...
 // NATIVE holds the console programs; OUT receives the downloads and the
 // files changed here.
@@ -241,6 +242,29 @@ async function checkServiceWorkerIsolates(origin, file) {
     return report("a plain server's page, loaded again through its service worker, is isolated", problems, words);
 }
 
+// The site with readers that start and say so, but never take the file: the
+// run reads for itself once it has waited for them.
+async function checkReadersSilent(file) {
+    const problems = [];
+    const silentSite = path.join(out, "silent-readers-site");
+    fs.rmSync(silentSite, { recursive: true, force: true });
+    fs.cpSync(site, silentSite, { recursive: true });
+    fs.writeFileSync(path.join(silentSite, "file_reader.js"), 'postMessage("there");\n');
+    const server = await serve(silentSite, true);
+    try {
+        const origin = { url: `http://127.0.0.1:${server.address().port}`, kind: ISOLATED };
+        const words = await withPage(origin, problems, async (page) => {
+            const state = await pick(page, file, null);
+            if (state.state !== "done") problems.push(`the run: ${state.text}`);
+            return readWords(checkReads(state, problems));
+        });
+        return report("readers that never take the file: the run reads for itself", problems, words);
+    } finally {
+        server.close();
+        fs.rmSync(silentSite, { recursive: true, force: true });
+    }
+}
+
 // The reads of a file read mostly by skipping.
 async function checkSkipReads(origin, file) {
     const problems = [];
@@ -269,7 +293,10 @@ try {
         if (only.includes("changed")) results.push(...(await checkChanged(origin, files.find((file) => file.endsWith(".object")))));
     }
     if (only.includes("progress")) results.push(await checkProgress(isolated, table));
-    if (only.includes("isolation")) results.push(await checkServiceWorkerIsolates(plain, files[0]));
+    if (only.includes("isolation")) {
+        results.push(await checkServiceWorkerIsolates(plain, files[0]));
+        results.push(await checkReadersSilent(files[0]));
+    }
 } finally {
     for (const server of servers) server.close();
 }

@@ -118,6 +118,19 @@ class PayloadCursor {
         this.at += n;
     }
 
+    // `count` records of `recordBytes` each from here, a piece at a time:
+    // `visit(view, first, n)` is given records `first` to `first + n`, the
+    // cursor at the first of them; the cursor ends past them.
+    async records(count, recordBytes, visit) {
+        for (let first = 0; first < count; ) {
+            const n = Math.min(count - first, Math.floor(PIECE_BYTES / recordBytes));
+            await this.need(n * recordBytes);
+            visit(this.view(n * recordBytes), first, n);
+            this.skip(n * recordBytes);
+            first += n;
+        }
+    }
+
     async int32() {
         if ((await this.need(4)) < 4) return null;
         const value = this.view(4).getInt32(0, true);
@@ -204,6 +217,14 @@ function boxBounds(bbox) {
     return [0, 1, 2].map((axis) => [Math.min(bbox[axis], bbox[axis + 3]), Math.max(bbox[axis], bbox[axis + 3])]);
 }
 
+// How many of `declared` records of `recordBytes` each the payload holds from
+// the cursor on; those it cannot hold are counted in `cutShort`.
+function recordsHeld(cursor, declared, recordBytes, cutShort) {
+    const fits = Math.floor(cursor.left() / recordBytes);
+    if (declared > fits) count(cutShort, cursor.at + fits * recordBytes, declared - fits);
+    return Math.min(declared, fits);
+}
+
 // The vertices, and for each a mark where it is not drawn (1 not finite, 2
 // outside the box).
 async function readVertices(read, fileSize, chunk, result) {
@@ -212,19 +233,14 @@ async function readVertices(read, fileSize, chunk, result) {
     const declared = await cursor.int32();
     if (declared === null || declared <= 0) return new Uint8Array(0);
     result.vertexCount = declared;
-    const fits = Math.floor(cursor.left() / VERTEX_BYTES);
-    const held = Math.min(declared, fits, MAX_VERTICES);
-    if (declared > fits) count(result.leftOut.cutShort, cursor.at + fits * VERTEX_BYTES, declared - fits);
+    result.verticesInPayload = recordsHeld(cursor, declared, VERTEX_BYTES, result.leftOut.cutShort);
+    const held = Math.min(result.verticesInPayload, MAX_VERTICES);
     result.verticesHeld = held;
-    result.verticesInPayload = Math.min(declared, fits);
     const vertices = new Float32Array(held * 3);
     const bad = new Uint8Array(held);
     const bounds = boxBounds(result.bbox);
-    for (let v = 0; v < held; ) {
-        const n = Math.min(held - v, Math.floor(PIECE_BYTES / VERTEX_BYTES));
-        await cursor.need(n * VERTEX_BYTES);
-        const view = cursor.view(n * VERTEX_BYTES);
-        for (let i = 0; i < n; i++, v++) {
+    await cursor.records(held, VERTEX_BYTES, (view, first, n) => {
+        for (let i = 0, v = first; i < n; i++, v++) {
             let finite = true;
             let inside = true;
             for (let axis = 0; axis < 3; axis++) {
@@ -242,8 +258,7 @@ async function readVertices(read, fileSize, chunk, result) {
                 count(result.leftOut.outsideBox, offset);
             }
         }
-        cursor.skip(n * VERTEX_BYTES);
-    }
+    });
     result.vertices = vertices;
     return bad;
 }
@@ -258,9 +273,7 @@ async function readFaces(read, fileSize, chunk, result, bad, progress) {
     if (declared === null || declared <= 0) return () => -1;
     result.faceCount = declared;
     result.faceRecordsAt = cursor.at;
-    const fits = Math.floor(cursor.left() / FACE_BYTES);
-    const faces = Math.min(declared, fits);
-    if (declared > fits) count(result.leftOut.facesCutShort, cursor.at + fits * FACE_BYTES, declared - fits);
+    const faces = recordsHeld(cursor, declared, FACE_BYTES, result.leftOut.facesCutShort);
     result.facesRead = faces;
     const stride = Math.max(1, Math.ceil(faces / MAX_DRAWN_FACES));
     result.stride = stride;
@@ -272,11 +285,8 @@ async function readFaces(read, fileSize, chunk, result, bad, progress) {
     let drawn = 0;
     const held = result.verticesHeld;
     const vertices = result.vertices;
-    for (let f = 0; f < faces; ) {
-        const n = Math.min(faces - f, Math.floor(PIECE_BYTES / FACE_BYTES));
-        await cursor.need(n * FACE_BYTES);
-        const view = cursor.view(n * FACE_BYTES);
-        for (let i = 0; i < n; i++, f++) {
+    await cursor.records(faces, FACE_BYTES, (view, first, n) => {
+        for (let i = 0, f = first; i < n; i++, f++) {
             let sound = true;
             for (let corner = 0; corner < 3; corner++) {
                 const index = view.getInt32(i * FACE_BYTES + 8 * corner, true);
@@ -303,13 +313,12 @@ async function readFaces(read, fileSize, chunk, result, bad, progress) {
             slotOf[f / stride] = drawn;
             drawn++;
         }
-        cursor.skip(n * FACE_BYTES);
         result.drawn = drawn;
         result.positions = positions.subarray(0, drawn * 9);
         result.faceNumbers = faceNumbers.subarray(0, drawn);
         result.materials = materials.subarray(0, drawn);
-        if (f < faces) progress(result);
-    }
+        if (first + n < faces) progress(result);
+    });
     return (face) => (face >= 0 && face < faces && face % stride === 0 ? slotOf[face / stride] : -1);
 }
 
@@ -329,17 +338,12 @@ async function readGroups(read, fileSize, chunk, result, slotOf) {
         result.groups.push(group);
         const material = Math.min(m, MAX_MATERIALS - 1);
         const listed = Math.min(Math.max(0, facets), Math.floor(cursor.left() / 4));
-        for (let j = 0; j < listed; ) {
-            const n = Math.min(listed - j, PIECE_BYTES / 4);
-            await cursor.need(4 * n);
-            const view = cursor.view(4 * n);
+        await cursor.records(listed, 4, (view, first, n) => {
             for (let i = 0; i < n; i++) {
                 const slot = slotOf(view.getInt32(4 * i, true));
                 if (slot >= 0) result.materials[slot] = material;
             }
-            cursor.skip(4 * n);
-            j += n;
-        }
+        });
         if (listed < facets) return;
     }
 }

@@ -279,8 +279,9 @@ async function newFile(name) {
     return new DiskFile(fileHandle, handle);
 }
 
-// The text's file, with a handle the run's worker may share.
-async function textFile(name) {
+// A file the run's worker writes (the text's, the marks'), with a handle it
+// may share.
+async function sharedFile(name) {
     const fileHandle = await folder.getFileHandle(name, { create: true });
     const handle = await fileHandle.createSyncAccessHandle({ mode: "readwrite-unsafe" });
     handle.truncate(0);
@@ -294,7 +295,7 @@ async function open(tabFolder, name, textMade) {
     try {
         const root = await navigator.storage.getDirectory();
         folder = await root.getDirectoryHandle(tabFolder, { create: true });
-        [text, made] = await Promise.all([textFile(`${name}.txt`), textFile(`${name}.made`).catch(() => null)]);
+        [text, made] = await Promise.all([sharedFile(`${name}.txt`), sharedFile(`${name}.made`).catch(() => null)]);
     } catch (error) {
         folder = null;
         inMemory = true;

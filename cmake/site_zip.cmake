@@ -1,6 +1,6 @@
 # Makes the site's zip (cmake -P): the files NAMES of SITE_DIR in a folder
 # named as ZIP is, every one stamped with SOURCE_DATE_EPOCH, in a fixed order.
-# NAMES is separated by commas.
+# NAMES is separated by commas; a name may hold a folder.
 include(${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
 dumpers_source_date_epoch("${SOURCE_DIR}")
 get_filename_component(folder "${ZIP}" NAME_WLE)
@@ -10,7 +10,9 @@ file(REMOVE_RECURSE "${stage}")
 string(REPLACE "," ";" names "${NAMES}")
 set(members)
 foreach(name ${names})
-    file(COPY "${SITE_DIR}/${name}" DESTINATION "${stage}/${folder}"
+    # A room's file in its room's folder, as the site has it.
+    get_filename_component(room "${name}" DIRECTORY)
+    file(COPY "${SITE_DIR}/${name}" DESTINATION "${stage}/${folder}/${room}"
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     list(APPEND members "${folder}/${name}")
 endforeach()

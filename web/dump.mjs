@@ -13,7 +13,12 @@ if (program !== "object_dump" && program !== "model_dump") {
     process.exit(2);
 }
 const here = path.dirname(fileURLToPath(import.meta.url));
-const createDumper = createRequire(import.meta.url)(path.join(here, `${program}.js`));
+// The programs are ES modules built for the browser and node alike, whose
+// node side calls require and reads __dirname, which no ES module has: given
+// here, before the program is loaded.
+globalThis.require = createRequire(import.meta.url);
+globalThis.__dirname = here;
+const { default: createDumper } = await import(new URL(`./${program}.js`, import.meta.url).href);
 
 // Every block goes out whole before the program goes on, as a write(2) would.
 function writeOutput(fd, bytes) {

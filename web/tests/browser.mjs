@@ -30,9 +30,11 @@ export function serve(site, isolated = true) {
             request.socket.destroy();
             return;
         }
-        const name = path.basename(new URL(request.url, "http://127.0.0.1").pathname) || "index.html";
-        const file = path.join(site, name);
-        if (!fs.existsSync(file) || !types[path.extname(name)]) {
+        // A room's file by its path in the site; nothing above the site.
+        const wanted = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+        const name = wanted.endsWith("/") ? `${wanted}index.html` : wanted;
+        const file = path.join(site, path.normalize(name));
+        if (name.split("/").includes("..") || !fs.existsSync(file) || !fs.statSync(file).isFile() || !types[path.extname(name)]) {
             response.writeHead(404).end();
             return;
         }

@@ -1,4 +1,4 @@
-// The page's search (text_search.js and line_search.wasm from the built
+// The page's search (store/text_search.js and store/line_search.wasm from the built
 // site) under node, against `LC_ALL=C grep -F` on the same text: for each
 // term, with and without case, the count grep -c gives and the very lines
 // grep -n lists, searched in blocks of several sizes so that lines and
@@ -9,12 +9,12 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
-import { createRequire } from "node:module";
+import { pathToFileURL } from "node:url";
 import test from "node:test";
 
 const site = process.argv[2];
-const { LineSearch, termBytes, loadLineSearch } = createRequire(import.meta.url)(path.resolve(site, "text_search.js"));
-const wasm = await loadLineSearch(fs.readFileSync(path.join(site, "line_search.wasm")));
+const { LineSearch, termBytes, loadLineSearch } = await import(pathToFileURL(path.resolve(site, "store", "text_search.js")).href);
+const wasm = await loadLineSearch(fs.readFileSync(path.join(site, "store", "line_search.wasm")));
 
 // Lines as a dump has them, and what a user's strings may put there: bytes
 // above 0x7F, a carriage return, an empty line, regex metacharacters, a

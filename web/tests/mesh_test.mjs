@@ -16,7 +16,7 @@ import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
 import { launch, peakMemoryMiB, pick, renderers, serve } from "./browser.mjs";
-import fixture from "./mesh_fixture.js";
+import * as fixture from "./mesh_fixture.mjs";
 
 const [site, out] = process.argv.slice(2);
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");

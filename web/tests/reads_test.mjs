@@ -16,7 +16,7 @@
 //   keeps its text so far.
 // The reads and the changed files are tried twice: in a page that is
 // cross-origin isolated, whose readers read ahead of the program
-// (file_reader.js), and in one that is not, whose program reads each window
+// (run/file_reader.js), and in one that is not, whose program reads each window
 // when it needs it; a page served plainly is isolated by its service worker
 // from its next load on; and a page whose readers start but never take the
 // file reads for itself.
@@ -32,7 +32,7 @@ import { launch, peakMemoryMiB, pick, renderers, runEnded, serve, waitForFile } 
 
 const [site, native, out, table, skipHeavy, ...files] = process.argv.slice(2);
 const LIMIT_MIB = 300;
-// The largest window a read of the picked file gets (program.pre.js).
+// The largest window a read of the picked file gets (run/program.pre.js).
 const MOST_WINDOW = 4 << 20;
 
 function programFor(file) {
@@ -249,7 +249,7 @@ async function checkReadersSilent(file) {
     const silentSite = path.join(out, "silent-readers-site");
     fs.rmSync(silentSite, { recursive: true, force: true });
     fs.cpSync(site, silentSite, { recursive: true });
-    fs.writeFileSync(path.join(silentSite, "file_reader.js"), 'postMessage("there");\n');
+    fs.writeFileSync(path.join(silentSite, "run", "file_reader.js"), 'postMessage("there");\n');
     const server = await serve(silentSite, true);
     try {
         const origin = { url: `http://127.0.0.1:${server.address().port}`, kind: ISOLATED };

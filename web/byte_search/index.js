@@ -1,0 +1,5 @@
+// The byte search room: a pattern (hex, text, an integer or a float) found in
+// the picked file's bytes by a worker (byte_search_worker.js) that reads the
+// file a window at a time (byte_search.js), each hit placed in its chunk
+// (byte_search_panel.js).
+export { ByteSearch } from "./byte_search_panel.js";

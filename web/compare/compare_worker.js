@@ -1,0 +1,315 @@
+// The comparison of two files, chunk by chunk, off the page's thread. The
+// page sends both files and the outline's records of both dumps
+// ({ type: "compare", a, b, fileA, fileB }); this worker lines the trees up
+// (compare_align.js) and then compares the payloads of the paired chunks,
+// streamed through a window of each file, so that two files of many GB
+// cost it two windows and the two after them: four bytes are taken at once
+// where they agree, and byte by byte only where they do not. It tells the page how far it is,
+// and answers the page's questions: the rows to show, the next or previous
+// difference, and the summary.
+import { alignTrees } from "./compare_align.js";
+
+const MARK = { same: 0, changed: 1, onlyA: 2, onlyB: 3, inside: 4, pending: 5 };
+// Bytes of each file read at a time. A read of a picked file costs a round
+// trip whatever its size, and two at once go nearly twice as fast as one:
+// both files are read at once, and each one's next window while the last is
+// compared.
+const WINDOW = 8 << 20;
+const STEP_MS = 50; // work between looks at the page's questions
+const TRUNCATED_A = 1; // the first file ends inside this payload
+const TRUNCATED_B = 2;
+
+// A file read forward through one window, the next one on its way. A
+// window given up is handed, transferred, to a port whose other end is
+// closed, which frees it at once rather than when the collector comes by.
+const drain = new MessageChannel();
+drain.port2.close();
+
+// Windows start at multiples of WINDOW, so that a file read forward reads
+// each byte once and the window on its way is always the next one.
+class FileWindow {
+    constructor(file) {
+        this.file = file;
+        this.start = -1;
+        this.bytes = new Uint8Array(0);
+        this.next = null; // { start, reading }: the window after this one
+    }
+
+    fetch(start) {
+        if (start >= this.file.size) return null;
+        return { start, reading: this.file.slice(start, Math.min(this.file.size, start + WINDOW)).arrayBuffer() };
+    }
+
+    // The bytes from `at` to the end of the window that holds it.
+    async from(at) {
+        const start = at - (at % WINDOW);
+        if (start !== this.start) {
+            let coming = this.next;
+            if (!coming || coming.start !== start) {
+                if (coming) coming.reading.then((buffer) => drain.port1.postMessage(null, [buffer]), () => {});
+                coming = this.fetch(start);
+            }
+            if (!coming) return new Uint8Array(0);
+            const bytes = new Uint8Array(await coming.reading);
+            const old = this.bytes.buffer;
+            this.start = start;
+            this.bytes = bytes;
+            if (old.byteLength > 0) drain.port1.postMessage(null, [old]);
+            this.next = this.fetch(start + WINDOW);
+        }
+        return this.bytes.subarray(at - start);
+    }
+}
+
+let sides = null; // { a, b }: records and files
+let rows = null;
+let jobs = []; // rows whose payloads are compared, in order
+let bytesTotal = 0;
+let bytesDone = 0;
+let differences = null; // the rows a step goes to, once all are compared
+let summary = null;
+
+function holds(side, index) {
+    return side.end[index] > index + 1;
+}
+
+// Where record `index`'s payload is in its file, and how much of it the
+// file holds.
+function payloadOf(side, index) {
+    const start = side.offset[index] + 8;
+    const size = side.size[index];
+    return { start, size, held: Math.max(0, Math.min(size, side.fileSize - start)) };
+}
+
+function lineUp(a, b) {
+    const aligned = alignTrees(a, b);
+    const count = aligned.a.length;
+    rows = {
+        count,
+        a: Int32Array.from(aligned.a),
+        b: Int32Array.from(aligned.b),
+        level: Uint8Array.from(aligned.level),
+        parent: new Int32Array(count),
+        mark: new Uint8Array(count),
+        first: new Float64Array(count), // the first payload offset that differs
+        differ: new Float64Array(count), // how many bytes differ
+        flags: new Uint8Array(count),
+    };
+    const open = []; // by level: the row last seen there
+    jobs = [];
+    bytesTotal = 0;
+    for (let r = 0; r < count; r++) {
+        const level = rows.level[r];
+        open.length = level;
+        rows.parent[r] = level > 0 ? open[level - 1] : -1;
+        open.push(r);
+        const i = rows.a[r];
+        const j = rows.b[r];
+        if (j < 0 || i < 0) {
+            rows.mark[r] = j < 0 ? MARK.onlyA : MARK.onlyB;
+            markInside(r);
+        } else if (holds(a, i) && holds(b, j)) {
+            rows.mark[r] = MARK.pending;
+        } else {
+            rows.mark[r] = MARK.pending;
+            const pa = payloadOf(a, i);
+            const pb = payloadOf(b, j);
+            const length = Math.min(pa.held, pb.held);
+            jobs.push({ row: r, startA: pa.start, startB: pb.start, length, at: 0, differ: 0, first: -1, pa, pb });
+            bytesTotal += length;
+        }
+    }
+}
+
+// Row `r` differs: the rows of the nodes that hold it say so.
+function markInside(r) {
+    for (let p = rows.parent[r]; p >= 0 && rows.mark[p] !== MARK.inside; p = rows.parent[p]) {
+        if (rows.mark[p] === MARK.pending || rows.mark[p] === MARK.same) rows.mark[p] = MARK.inside;
+        else break; // alone or changed already: its parents know
+    }
+}
+
+// Compares the jobs in order, both files read at once, and lets the page's
+// questions in at least every STEP_MS.
+async function compareAll() {
+    let pause = performance.now() + STEP_MS;
+    for (const current of jobs) {
+        while (current.at < current.length) {
+            const [x, y] = await Promise.all([windowA.from(current.startA + current.at), windowB.from(current.startB + current.at)]);
+            const n = Math.min(current.length - current.at, x.length, y.length);
+            if (n <= 0) break; // a file that has shrunk since it was picked
+            compareBytes(current, x.subarray(0, n), y.subarray(0, n));
+            current.at += n;
+            bytesDone += n;
+            if (performance.now() > pause) {
+                postMessage({ type: "progress", done: bytesDone, total: bytesTotal });
+                await new Promise((resolve) => setTimeout(resolve, 0));
+                pause = performance.now() + STEP_MS;
+            }
+        }
+        settle(current);
+    }
+    jobs = [];
+    finish();
+}
+
+let windowA = null;
+let windowB = null;
+
+// Four bytes at a time where both ranges start on a word, and byte by byte
+// only through the words that differ.
+function compareBytes(current, x, y) {
+    const n = Math.min(x.length, y.length);
+    let k = 0;
+    if ((x.byteOffset & 3) === 0 && (y.byteOffset & 3) === 0) {
+        const words = n >> 2;
+        const wx = new Uint32Array(x.buffer, x.byteOffset, words);
+        const wy = new Uint32Array(y.buffer, y.byteOffset, words);
+        for (let w = 0; w < words; w++) {
+            if (wx[w] === wy[w]) continue;
+            for (let b = w * 4; b < w * 4 + 4; b++) differByte(current, x, y, b);
+        }
+        k = words * 4;
+    }
+    for (; k < n; k++) differByte(current, x, y, k);
+}
+
+function differByte(current, x, y, k) {
+    if (x[k] === y[k]) return;
+    if (current.first < 0) current.first = current.at + k;
+    current.differ++;
+}
+
+function settle(done) {
+    const r = done.row;
+    const { pa, pb } = done;
+    // Bytes one file holds past the other's are counted as differing.
+    const extra = Math.max(pa.held, pb.held) - done.length;
+    let differ = done.differ + extra;
+    let first = done.first >= 0 ? done.first : extra > 0 ? done.length : -1;
+    rows.flags[r] = (pa.held < pa.size ? TRUNCATED_A : 0) | (pb.held < pb.size ? TRUNCATED_B : 0);
+    if (differ === 0 && (pa.size !== pb.size || rows.flags[r] !== 0)) first = Math.min(pa.held, pb.held);
+    if (first < 0) {
+        // A node alone under it (walked in one file, passed over in the
+        // other) has marked it already.
+        if (rows.mark[r] !== MARK.inside) rows.mark[r] = MARK.same;
+        return;
+    }
+    rows.mark[r] = MARK.changed;
+    rows.first[r] = first;
+    rows.differ[r] = differ;
+    markInside(r);
+}
+
+function finish() {
+    const { a, b } = sides;
+    let changed = 0;
+    let added = 0;
+    let removed = 0;
+    let bytes = 0;
+    let most = -1;
+    const steps = [];
+    for (let r = 0; r < rows.count; r++) {
+        const mark = rows.mark[r];
+        if (mark === MARK.pending) {
+            // Both hold nodes, all of them the same.
+            const i = rows.a[r];
+            const j = rows.b[r];
+            if (a.size[i] === b.size[j]) {
+                rows.mark[r] = MARK.same;
+            } else {
+                rows.mark[r] = MARK.changed;
+                rows.first[r] = Math.min(a.size[i], b.size[j]);
+                rows.differ[r] = Math.abs(a.size[i] - b.size[j]);
+            }
+        }
+        const parent = rows.parent[r];
+        const alone = (rows.mark[r] === MARK.onlyA || rows.mark[r] === MARK.onlyB) &&
+            !(parent >= 0 && rows.mark[parent] === rows.mark[r]);
+        if (rows.mark[r] === MARK.changed) {
+            changed++;
+            bytes += rows.differ[r];
+            if (most < 0 || rows.differ[r] > rows.differ[most]) most = r;
+            steps.push(r);
+        } else if (alone) {
+            if (rows.mark[r] === MARK.onlyB) added++;
+            else removed++;
+            steps.push(r);
+        }
+    }
+    differences = Int32Array.from(steps);
+    summary = { changed, added, removed, bytes, most: most >= 0 ? rowInfo(most) : null, rows: rows.count };
+    postMessage({ type: "progress", done: bytesDone, total: bytesTotal });
+    postMessage({ type: "compared", summary });
+}
+
+function recordInfo(side, index) {
+    if (index < 0) return null;
+    return {
+        index,
+        id: side.id[index],
+        size: side.size[index],
+        offset: side.offset[index],
+        line: side.line[index],
+        nextLine: index + 1 < side.count ? side.line[index + 1] : -1,
+        depth: side.depth[index],
+        skipped: side.skipped[index] === 1,
+        holds: holds(side, index),
+        name: side.names[side.name[index]] || "",
+        held: payloadOf(side, index).held,
+    };
+}
+
+function rowInfo(r) {
+    const parent = rows.parent[r];
+    const parentRecord = parent >= 0 ? (rows.a[parent] >= 0 ? recordInfo(sides.a, rows.a[parent]) : recordInfo(sides.b, rows.b[parent])) : null;
+    return {
+        row: r,
+        level: rows.level[r],
+        mark: rows.mark[r],
+        first: rows.first[r],
+        differ: rows.differ[r],
+        truncatedA: (rows.flags[r] & TRUNCATED_A) !== 0,
+        truncatedB: (rows.flags[r] & TRUNCATED_B) !== 0,
+        parent: parentRecord && { id: parentRecord.id, depth: parentRecord.depth },
+        hasChildren: r + 1 < rows.count && rows.level[r + 1] > rows.level[r],
+        a: recordInfo(sides.a, rows.a[r]),
+        b: recordInfo(sides.b, rows.b[r]),
+    };
+}
+
+// The next (1) or previous (-1) difference from row `from`, round the ends.
+function step(from, direction) {
+    if (!differences || differences.length === 0) return null;
+    let low = 0;
+    let high = differences.length;
+    while (low < high) {
+        const middle = (low + high) >> 1;
+        if (differences[middle] < (direction > 0 ? from + 1 : from)) low = middle + 1;
+        else high = middle;
+    }
+    let place = direction > 0 ? low : low - 1;
+    if (place >= differences.length) place = 0;
+    if (place < 0) place = differences.length - 1;
+    return { row: differences[place], place: place + 1, of: differences.length };
+}
+
+self.onmessage = (event) => {
+    const message = event.data;
+    if (message.type === "compare") {
+        sides = { a: message.a, b: message.b };
+        sides.a.fileSize = message.fileA.size;
+        sides.b.fileSize = message.fileB.size;
+        windowA = new FileWindow(message.fileA);
+        windowB = new FileWindow(message.fileB);
+        lineUp(sides.a, sides.b);
+        postMessage({ type: "aligned", rows: rows.count, total: bytesTotal });
+        compareAll().catch((error) => postMessage({ type: "failed", message: `${error.name}: ${error.message}` }));
+    } else if (message.type === "rows") {
+        const result = [];
+        for (let r = Math.max(0, message.from); r < Math.min(rows ? rows.count : 0, message.from + message.n); r++) result.push(rowInfo(r));
+        postMessage({ type: "answer", request: message.request, result });
+    } else if (message.type === "step") {
+        postMessage({ type: "answer", request: message.request, result: step(message.from, message.direction) });
+    }
+};

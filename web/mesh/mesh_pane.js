@@ -1,0 +1,270 @@
+// The mesh pictures' pane: once a run of object_dump has ended, the walked
+// meshes among the outline's records, and a picture of the one chosen
+// (mesh_view.js), read from the picked file (mesh_read.js). A face clicked
+// shows its record's bytes and its line in the dump; a face line or a face's
+// bytes chosen elsewhere lights its triangle. It says what the picture
+// leaves out, and where the first of each kind is.
+
+import { countedNumber, numberWords, hex } from "../base/index.js";
+import { readMesh, fileReader, FACE_BYTES, NO_MATERIAL } from "./mesh_read.js";
+import { MeshView, materialColour } from "./mesh_view.js";
+
+const MESHES_LISTED = 1000;
+
+const hexOffset = (offset) => `0x${hex(offset)}`; // page.js's hex
+
+// The words for what a mesh's picture leaves out, one item a kind, each with
+// the offset of the first.
+export function leftOutWords(read) {
+    const { cutShort, pastList, pastHeld, notFinite, outsideBox, facesCutShort } = read.leftOut;
+    const words = [];
+    if (pastHeld.count) words.push([`${countedNumber(pastHeld.count, "corner points", "corners point")} past the first ${numberWords(read.verticesHeld)} vertices, all the page holds`, pastHeld.first]);
+    if (pastList.count) words.push([`${countedNumber(pastList.count, "corner points", "corners point")} past the vertex list`, pastList.first]);
+    if (cutShort.count) words.push([`the vertex list is cut short: ${countedNumber(cutShort.count, "vertex", "vertices")} missing`, cutShort.first]);
+    if (notFinite.count) words.push([`${countedNumber(notFinite.count, "vertex is", "vertices are")} not a finite number`, notFinite.first]);
+    if (outsideBox.count) words.push([`${countedNumber(outsideBox.count, "vertex lies", "vertices lie")} outside the bounding box`, outsideBox.first]);
+    if (facesCutShort.count) words.push([`the face list is cut short: ${countedNumber(facesCutShort.count, "face", "faces")} missing`, facesCutShort.first]);
+    return words;
+}
+
+// The picture's text alternative: "mesh X: 1,044 faces, 522 vertices, 3
+// materials; 4 corners point past the vertex list".
+export function meshSummary(read, title) {
+    const parts = [`${title}: ${countedNumber(read.faceCount, "face", "faces")}, ${countedNumber(read.vertexCount, "vertex", "vertices")}, ${countedNumber(read.groups.length, "material", "materials")}`];
+    for (const [words] of leftOutWords(read)) parts.push(words);
+    if (read.facesLeftOut) parts.push(`${countedNumber(read.facesLeftOut, "face", "faces")} not drawn`);
+    if (read.stride > 1) parts.push(`drawn decimated: every ${read.stride}th face, ${numberWords(read.drawn)} of ${numberWords(read.facesRead)}`);
+    return parts.join("; ");
+}
+
+export class MeshPane {
+    // `find(limit)` resolves to the walked meshes among the outline's
+    // records, the first `limit` of them ({ meshes, more, surfaces }, as a
+    // MeshFinder holds them), or null;
+    // `showFace({ offset, line, label })` shows a face's record and line;
+    // `showOffset(offset)` shows the bytes at an offset.
+    constructor(elements, { find, showFace, showOffset }) {
+        this.e = elements;
+        this.find = find;
+        this.showFace = showFace;
+        this.showOffset = showOffset;
+        this.finder = null;
+        this.read = null;
+        this.shown = -1;
+        this.opening = 0;
+        this.view = new MeshView(elements.canvas, {
+            hovered: (drawn) => this.hovered(drawn),
+            clicked: (drawn) => this.faceClicked(drawn),
+        });
+        elements.choice.addEventListener("change", () => this.open(Number(elements.choice.value)));
+        elements.reset.addEventListener("click", () => this.view.reset());
+        elements.pane.addEventListener("toggle", () => this.view.redraw());
+        matchMedia("(prefers-color-scheme: dark)").addEventListener("change", () => {
+            if (this.read) this.legend();
+        });
+    }
+
+    // A new run: no meshes until it ends.
+    clear() {
+        this.opening++;
+        this.finder = null;
+        this.read = null;
+        this.shown = -1;
+        this.e.pane.hidden = true;
+        this.view.show(new Float32Array(0), new Uint8Array(0), null); // the buffers of the run before go
+        delete this.e.canvas.dataset.mesh;
+        delete this.e.canvas.dataset.drawnMs;
+        this.started = undefined;
+    }
+
+    // The run has ended: its meshes, from the outline's records, and the
+    // first one drawn.
+    async found(file) {
+        const started = performance.now();
+        const opening = ++this.opening;
+        const finder = await this.find(MESHES_LISTED);
+        if (opening !== this.opening || !finder) return;
+        this.file = file;
+        this.finder = finder;
+        this.e.pane.hidden = finder.meshes.length === 0;
+        this.started = started;
+        if (finder.meshes.length === 0) return;
+        const options = finder.meshes.map((mesh, i) => {
+            const option = document.createElement("option");
+            option.value = String(i);
+            option.textContent = `member ${mesh.number} (line ${mesh.member.line + 1})`;
+            return option;
+        });
+        this.e.choice.replaceChildren(...options);
+        this.e.more.textContent = finder.more ? `The first ${numberWords(MESHES_LISTED)} meshes are listed; ${numberWords(finder.more)} more are not.` : "";
+        await this.open(0);
+    }
+
+    // How long after the run's end the first picture of its first mesh was
+    // drawn: it is drawn at the next frame.
+    firstDrawn() {
+        const started = this.started;
+        if (started === undefined) return;
+        this.started = undefined;
+        requestAnimationFrame(() => {
+            this.e.canvas.dataset.drawnMs = String(Math.round(performance.now() - started));
+        });
+    }
+
+    // The picture of the mesh of an outline node: a walked member, or a
+    // chunk inside one.
+    openFor(record) {
+        if (!this.finder || record.depth === 0) return;
+        const member = record.depth === 1 ? record.index : record.parent;
+        const i = this.finder.meshes.findIndex((mesh) => mesh.member.index === member);
+        if (i < 0) return;
+        this.e.pane.open = true;
+        if (i !== this.shown) this.open(i);
+        this.e.canvas.scrollIntoView({ block: "nearest" });
+    }
+
+    async open(i) {
+        const opening = ++this.opening;
+        const mesh = this.finder.meshes[i];
+        this.e.choice.value = String(i);
+        this.e.summary.textContent = "Reading the mesh…";
+        let read;
+        this.view.partial = false;
+        // A large mesh is drawn as its faces are read; the first picture is
+        // the one the page waits for.
+        const drawn = (partial) => {
+            if (opening !== this.opening) return;
+            this.view.show(partial.positions, partial.materials, partial.bbox, true);
+            this.firstDrawn();
+        };
+        try {
+            read = await readMesh(fileReader(this.file), this.file.size, mesh, this.finder.surfaces, drawn);
+        } catch (error) {
+            if (opening === this.opening) this.e.summary.textContent = `The mesh could not be read: ${error.message}`;
+            return;
+        }
+        if (opening !== this.opening) return;
+        this.read = read;
+        this.mesh = mesh;
+        this.shown = i;
+        const title = `mesh ${read.name === null ? `of member ${mesh.number}` : read.name || "(no name)"}`;
+        this.e.title.textContent = title.charAt(0).toUpperCase() + title.slice(1);
+        this.e.canvas.setAttribute("aria-label", `Picture of ${title}`);
+        this.e.summary.textContent = `${meshSummary(read, title)}.` +
+            (this.view.gl ? "" : " This browser gives the page no WebGL2: the picture cannot be drawn.");
+        this.legend();
+        this.notes();
+        this.e.hover.textContent = "";
+        this.view.show(read.positions, read.materials, read.bbox);
+        this.firstDrawn();
+        this.e.canvas.dataset.mesh = String(i);
+    }
+
+    legend() {
+        const { groups, surfaceNames, materials } = this.read;
+        const items = groups.slice(0, 255).map((group, m) => {
+            const surface = surfaceNames[m];
+            const named = group.name || surface || `material ${m}`;
+            const also = surface && surface !== named ? ` (the object's material ${m}: ${surface})` : "";
+            return this.legendItem(m, `${named}${also}: ${countedNumber(group.facets, "face", "faces")}`);
+        });
+        if (materials.includes(NO_MATERIAL)) items.push(this.legendItem(NO_MATERIAL, "in no material's group"));
+        this.e.legend.replaceChildren(...items);
+    }
+
+    legendItem(m, words) {
+        const item = document.createElement("li");
+        const swatch = document.createElement("span");
+        swatch.className = "swatch";
+        swatch.dataset.material = String(m);
+        swatch.style.background = materialColour(m);
+        swatch.setAttribute("aria-hidden", "true");
+        item.append(swatch, words);
+        return item;
+    }
+
+    notes() {
+        const items = leftOutWords(this.read).map(([words, first]) => {
+            const item = document.createElement("li");
+            item.textContent = `Not drawn: ${words}; the first at offset ${hexOffset(first)}. `;
+            const button = document.createElement("button");
+            button.type = "button";
+            button.textContent = "show bytes";
+            button.dataset.offset = String(first);
+            button.setAttribute("aria-label", `show the bytes at offset ${hexOffset(first)}, where ${words.replace(/^the /, "")} first`);
+            button.addEventListener("click", () => this.showOffset(first));
+            item.append(button);
+            return item;
+        });
+        if (this.read.stride > 1) {
+            const item = document.createElement("li");
+            item.textContent = `Too many faces to draw at once: every ${this.read.stride}th face is drawn, ${numberWords(this.read.drawn)} of ${numberWords(this.read.facesRead)}.`;
+            items.push(item);
+        }
+        this.e.notes.replaceChildren(...items);
+        this.e.notes.hidden = items.length === 0;
+    }
+
+    // The face and its record's place of face drawn `drawn`.
+    face(drawn) {
+        const f = this.read.faceNumbers[drawn];
+        return {
+            face: f,
+            offset: this.read.faceRecordsAt + FACE_BYTES * f,
+            line: this.mesh.chunks.faces.line + 2 + f,
+            label: `face ${f} of ${this.e.title.textContent.toLowerCase()}`,
+        };
+    }
+
+    hovered(drawn) {
+        if (!this.read || drawn < 0) {
+            this.e.hover.textContent = "";
+            return;
+        }
+        const { face, line } = this.face(drawn);
+        const m = this.read.materials[drawn];
+        const group = m === NO_MATERIAL ? "no material" : `material ${this.read.groups[m] ? this.read.groups[m].name || m : m}`;
+        this.e.hover.textContent = `Face ${face} (${group}), line ${line + 1}: click to show its bytes and line.`;
+    }
+
+    faceClicked(drawn) {
+        this.view.choose(drawn);
+        this.e.canvas.dataset.chosen = String(this.read.faceNumbers[drawn]);
+        this.showFace(this.face(drawn));
+    }
+
+    // Lights face `f` of the mesh shown, if it is drawn.
+    light(f) {
+        const numbers = this.read.faceNumbers;
+        let low = 0;
+        let high = numbers.length - 1;
+        while (low <= high) {
+            const middle = (low + high) >> 1;
+            if (numbers[middle] === f) {
+                this.view.choose(middle);
+                this.e.canvas.dataset.chosen = String(f);
+                return;
+            }
+            if (numbers[middle] < f) low = middle + 1;
+            else high = middle - 1;
+        }
+        this.view.choose(-1);
+        this.e.canvas.dataset.chosen = "-1";
+    }
+
+    // The dump's line `line` chosen: a face line of the mesh shown lights
+    // its face.
+    lineChosen(line) {
+        if (!this.read || !this.mesh.chunks.faces) return;
+        const f = line - (this.mesh.chunks.faces.line + 2);
+        if (f >= 0 && f < this.read.facesRead) this.light(f);
+    }
+
+    // The byte at `offset` chosen: a byte of a face record of the mesh shown
+    // lights its face.
+    byteChosen(offset) {
+        if (!this.read || this.read.faceRecordsAt < 0) return;
+        const f = Math.floor((offset - this.read.faceRecordsAt) / FACE_BYTES);
+        if (offset >= this.read.faceRecordsAt && f < this.read.facesRead) this.light(f);
+    }
+}

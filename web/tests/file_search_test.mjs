@@ -22,7 +22,7 @@ import { spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
 import { launch, pick, serve } from "./browser.mjs";
 
-const [site, native, out, ...files] = process.argv.slice(2);
+const [site, , out, ...files] = process.argv.slice(2); // the native build's folder unused
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 const MiB = 2 ** 20;
 const GiB = 2 ** 30;

@@ -1,6 +1,6 @@
 // What the Chromium tests share: the site served from 127.0.0.1 and nothing
 // else, the browser launched as the tests run it, a file picked through the
-// page's input, the renderers' peak memory, a download awaited and a file
+// page's input, the renderers' memory sampled as they run, a download awaited and a file
 // of chunks made from its pieces.
 import fs from "node:fs";
 import http from "node:http";
@@ -49,8 +49,9 @@ export function serve(site, isolated = true) {
 
 // The browser as the tests run it, its window `height` pixels high, with
 // `more` switches of its own.
-export function launch(profile, height = 760, more = []) {
-    return puppeteer.launch({
+// Its memory is sampled from its start on (peakMemory).
+export async function launch(profile, height = 760, more = []) {
+    const browser = await puppeteer.launch({
         executablePath: chromium,
         userDataDir: profile,
         headless: true,
@@ -67,10 +68,12 @@ export function launch(profile, height = 760, more = []) {
         ],
         defaultViewport: { width: 1100, height },
     });
+    sampleMemory(browser);
+    return browser;
 }
 
 // The renderers among the browser's descendants, by their process ids.
-export function renderers(browserPid) {
+function renderers(browserPid) {
     const parents = new Map();
     for (const entry of fs.readdirSync("/proc")) {
         if (!/^\d+$/.test(entry)) continue;
@@ -95,17 +98,49 @@ export function renderers(browserPid) {
     return found;
 }
 
-export function peakMemoryMiB(pids) {
-    let peak = 0;
+// The most resident memory of any one process of `pids`, in MiB: the larger
+// of what it holds now and the peak the kernel recorded for it, which
+// Chromium resets now and then during a run.
+function residentMiB(pids) {
+    let most = 0;
     for (const pid of pids) {
         try {
-            const match = /VmHWM:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, "utf8"));
-            if (match) peak = Math.max(peak, Number(match[1]) / 1024);
+            const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
+            for (const field of ["VmRSS", "VmHWM"]) {
+                const match = new RegExp(`${field}:\\s+(\\d+) kB`).exec(status);
+                if (match) most = Math.max(most, Number(match[1]) / 1024);
+            }
         } catch {
             // ended meanwhile
         }
     }
-    return Math.round(peak);
+    return most;
+}
+
+// The memory of a launched browser, sampled every SAMPLE_MS while it runs:
+// the renderers' (the most any one holds) and the browser process's own.
+const SAMPLE_MS = 50;
+const sampled = new WeakMap();
+
+function sampleMemory(browser) {
+    const pid = browser.process().pid;
+    const seen = { renderer: 0, browser: 0 };
+    const sample = () => {
+        seen.renderer = Math.max(seen.renderer, residentMiB(renderers(pid)));
+        seen.browser = Math.max(seen.browser, residentMiB([pid]));
+    };
+    const timer = setInterval(sample, SAMPLE_MS);
+    timer.unref();
+    browser.once("disconnected", () => clearInterval(timer));
+    sampled.set(browser, { seen, sample });
+}
+
+// The highest memory sampled since the browser was launched, in whole MiB:
+// { renderer, browser }.
+export function peakMemory(browser) {
+    const { seen, sample } = sampled.get(browser);
+    sample();
+    return { renderer: Math.round(seen.renderer), browser: Math.round(seen.browser) };
 }
 
 // Waits until a run after run `run` is in `state`, or has ended when

@@ -18,7 +18,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
-import { launch, peakMemoryMiB, pick, renderers, serve } from "./browser.mjs";
+import { launch, peakMemory, pick, serve } from "./browser.mjs";
 
 const [site, native, out, ...files] = process.argv.slice(2);
 const HEADER = /^(Chunk #|--> SubChunk #|----> SubChunk #):0x([0-9A-F]{8}), size is 0x([0-9A-F]{8}) \((\d+)\)$/;
@@ -288,8 +288,7 @@ async function check(origin, file, options) {
             options.screenshot = false;
         }
 
-        const memory = peakMemoryMiB(renderers(browser.process().pid));
-        const browserMemory = peakMemoryMiB([browser.process().pid]);
+        const { renderer: memory, browser: browserMemory } = peakMemory(browser);
         if (options.memoryTarget && memory > RENDERER_LIMIT_MIB) fail(`the renderer's peak memory is ${memory} MiB`);
         if (options.memoryTarget && browserMemory > BROWSER_LIMIT_MIB) fail(`the browser's peak memory is ${browserMemory} MiB`);
         console.log(`${failures.length === 0 ? "ok" : "FAILED"}: ${name} (${headers.length} header lines, ${problems.length} ` +

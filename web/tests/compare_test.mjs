@@ -20,7 +20,7 @@ import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
 import { spawnSync } from "node:child_process";
-import { launch, peakMemoryMiB, renderers, runEnded, serve } from "./browser.mjs";
+import { launch, peakMemory, runEnded, serve } from "./browser.mjs";
 
 const [site, native, out, sample, damaged, big] = process.argv.slice(2);
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
@@ -403,8 +403,7 @@ if (big) {
             problems.push(`the comparison ended ${state} with ${changed.length} changed: ${summary}`);
         else if (!/^1 chunk changed, 0 added, 0 removed; 1 byte differs in 0x[0-9A-F]{4} of member \d+\.$/.test(summary))
             problems.push(`the summary says ${summary}`);
-        const memory = peakMemoryMiB(renderers(browser.process().pid));
-        const browserMemory = peakMemoryMiB([browser.process().pid]);
+        const { renderer: memory, browser: browserMemory } = peakMemory(browser);
         if (memory > MEMORY_LIMIT_MIB) problems.push(`the renderer's peak memory is ${memory} MiB`);
         if (browserMemory > MEMORY_LIMIT_MIB) problems.push(`the browser's peak memory is ${browserMemory} MiB`);
         report(`two files of 2 GiB, one byte apart: ${seconds.toFixed(1)} s, peak memory renderer ${memory} MiB, browser ${browserMemory} MiB`, problems);

@@ -15,7 +15,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
-import { launch, peakMemoryMiB, pick, renderers, serve } from "./browser.mjs";
+import { launch, peakMemory, pick, serve } from "./browser.mjs";
 import * as fixture from "./mesh_fixture.mjs";
 
 const [site, out] = process.argv.slice(2);
@@ -233,7 +233,7 @@ async function millionChecks(page, browser) {
     const faces = 2 * MILLION_GRID * MILLION_GRID;
     if (!shown.notes.some(({ text }) => /^Too many faces to draw at once: every 4th face is drawn, 250,632 of 1,002,528\.$/.test(text)))
         fail(`million: the notes say ${JSON.stringify(shown.notes)}`);
-    const memory = peakMemoryMiB(renderers(browser.process().pid));
+    const memory = peakMemory(browser).renderer;
     if (memory > RENDERER_LIMIT_MIB) fail(`million: the renderer's peak memory is ${memory} MiB`);
     const runSeconds = /in ([\d.]+) s\./.exec(run.text);
     console.log(`million (${faces} faces): run ${runSeconds ? runSeconds[1] : "?"} s, drawn ${shown.drawnMs} ms after the run's end; renderer peak ${memory} MiB`);

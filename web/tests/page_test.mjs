@@ -24,7 +24,7 @@ import os from "node:os";
 import path from "node:path";
 import { spawn, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
-import { chunks, launch as launchBrowser, peakMemoryMiB, renderers, runEnded, serve, waitForFile } from "./browser.mjs";
+import { chunks, launch as launchBrowser, peakMemory, runEnded, serve, waitForFile } from "./browser.mjs";
 
 const [site, native, out, big, skipHeavy, ...files] = process.argv.slice(2);
 // The browser's process and the renderer each stay within 300 MiB whatever
@@ -38,10 +38,10 @@ const BROWSER_LIMIT_MIB = 300;
 const RENDERER_LIMIT_MIB = 300;
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
-// Peak resident memory of the renderers and of the browser's own process.
+// The most resident memory sampled of the renderers and of the browser's
+// own process.
 function memory(browser) {
-    const pid = browser.process().pid;
-    return { renderer: peakMemoryMiB(renderers(pid)), browser: peakMemoryMiB([pid]) };
+    return peakMemory(browser);
 }
 
 async function launch() {

@@ -28,7 +28,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
-import { launch, peakMemoryMiB, pick, renderers, runEnded, serve, waitForFile } from "./browser.mjs";
+import { launch, peakMemory, pick, runEnded, serve, waitForFile } from "./browser.mjs";
 
 const [site, native, out, table, skipHeavy, ...files] = process.argv.slice(2);
 const LIMIT_MIB = 300;
@@ -115,7 +115,7 @@ async function checkRun(origin, file) {
         const saved = path.join(downloads, `${path.basename(file)}.txt`);
         if (!(await waitForFile(saved, 120000))) problems.push("Save text gave no file");
         else if (sha256(fs.readFileSync(saved)) !== expected) problems.push("the saved text differs from the console's");
-        const memory = { renderer: peakMemoryMiB(renderers(browser.process().pid)), browser: peakMemoryMiB([browser.process().pid]) };
+        const memory = peakMemory(browser);
         if (memory.renderer > LIMIT_MIB) problems.push(`the renderer's peak memory is ${memory.renderer} MiB`);
         if (memory.browser > LIMIT_MIB) problems.push(`the browser's peak memory is ${memory.browser} MiB`);
         return `the page ${seconds.toFixed(2)} s, the node runner ${node.seconds.toFixed(2)} s, the console ` +

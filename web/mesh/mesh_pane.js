@@ -140,7 +140,7 @@ export class MeshPane {
         try {
             read = await readMesh(fileReader(this.file), this.file.size, mesh, this.finder.surfaces, drawn);
         } catch (error) {
-            if (opening === this.opening) this.e.summary.textContent = `The mesh could not be read: ${error.message}`;
+            if (opening === this.opening) this.e.summary.textContent = `The mesh could not be read: ${/** @type {Error} */ (error).message}`;
             return;
         }
         if (opening !== this.opening) return;
@@ -160,8 +160,14 @@ export class MeshPane {
         this.e.canvas.dataset.mesh = String(i);
     }
 
+    // The mesh shown, as read: asked for only while one is shown.
+    shownRead() {
+        if (!this.read) throw new Error("the mesh pane shows no mesh");
+        return this.read;
+    }
+
     legend() {
-        const { groups, surfaceNames, materials } = this.read;
+        const { groups, surfaceNames, materials } = this.shownRead();
         const items = groups.slice(0, 255).map((group, m) => {
             const surface = surfaceNames[m];
             const named = group.name || surface || `material ${m}`;
@@ -184,7 +190,8 @@ export class MeshPane {
     }
 
     notes() {
-        const items = leftOutWords(this.read).map(([words, first]) => {
+        const read = this.shownRead();
+        const items = leftOutWords(read).map(([words, first]) => {
             const item = document.createElement("li");
             item.textContent = `Not drawn: ${words}; the first at offset ${hexOffset(first)}. `;
             const button = document.createElement("button");
@@ -196,9 +203,9 @@ export class MeshPane {
             item.append(button);
             return item;
         });
-        if (this.read.stride > 1) {
+        if (read.stride > 1) {
             const item = document.createElement("li");
-            item.textContent = `Too many faces to draw at once: every ${this.read.stride}th face is drawn, ${numberWords(this.read.drawn)} of ${numberWords(this.read.facesRead)}.`;
+            item.textContent = `Too many faces to draw at once: every ${read.stride}th face is drawn, ${numberWords(read.drawn)} of ${numberWords(read.facesRead)}.`;
             items.push(item);
         }
         this.e.notes.replaceChildren(...items);
@@ -207,10 +214,11 @@ export class MeshPane {
 
     // The face and its record's place of face drawn `drawn`.
     face(drawn) {
-        const f = this.read.faceNumbers[drawn];
+        const read = this.shownRead();
+        const f = read.faceNumbers[drawn];
         return {
             face: f,
-            offset: this.read.faceRecordsAt + FACE_BYTES * f,
+            offset: read.faceRecordsAt + FACE_BYTES * f,
             line: this.mesh.chunks.faces.line + 2 + f,
             label: `face ${f} of ${this.e.title.textContent.toLowerCase()}`,
         };
@@ -229,13 +237,13 @@ export class MeshPane {
 
     faceClicked(drawn) {
         this.view.choose(drawn);
-        this.e.canvas.dataset.chosen = String(this.read.faceNumbers[drawn]);
+        this.e.canvas.dataset.chosen = String(this.shownRead().faceNumbers[drawn]);
         this.showFace(this.face(drawn));
     }
 
     // Lights face `f` of the mesh shown, if it is drawn.
     light(f) {
-        const numbers = this.read.faceNumbers;
+        const numbers = this.shownRead().faceNumbers;
         let low = 0;
         let high = numbers.length - 1;
         while (low <= high) {

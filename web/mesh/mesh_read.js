@@ -155,7 +155,7 @@ class PayloadCursor {
             const zero = bytes.indexOf(0);
             const part = zero < 0 ? bytes : bytes.subarray(0, zero);
             if (text.length < MAX_NAME_BYTES)
-                text += String.fromCharCode.apply(null, part.subarray(0, MAX_NAME_BYTES - text.length));
+                text += String.fromCharCode(...part.subarray(0, MAX_NAME_BYTES - text.length));
             this.skip(part.length);
             if (zero >= 0) {
                 this.skip(1);
@@ -165,8 +165,12 @@ class PayloadCursor {
     }
 }
 
+/** @typedef {"cutShort" | "pastList" | "pastHeld" | "notFinite" | "outsideBox" | "facesCutShort"} LeftOutKind */
+/** @typedef {{ count: number, first: number }} LeftOutCount how many of a kind, and the offset of the first (-1 for none) */
+
+/** @returns {Record<LeftOutKind, LeftOutCount>} */
 function leftOutKinds() {
-    const kinds = {};
+    const kinds = /** @type {Record<LeftOutKind, LeftOutCount>} */ ({});
     for (const kind of ["cutShort", "pastList", "pastHeld", "notFinite", "outsideBox", "facesCutShort"]) kinds[kind] = { count: 0, first: -1 };
     return kinds;
 }
@@ -176,12 +180,36 @@ function count(kind, offset, n = 1) {
     kind.count += n;
 }
 
+/**
+ * What readMesh gives of a mesh.
+ * @typedef {object} MeshRead
+ * @property {string | null} name null where the mesh has no name chunk
+ * @property {number[] | null} bbox the box's two corners, x, y and z each; null where it has no box chunk
+ * @property {number} vertexCount as the vertex list says
+ * @property {Float32Array} vertices three floats a vertex held
+ * @property {number} verticesHeld those of the list the page holds
+ * @property {number} verticesInPayload those of the list the payload holds
+ * @property {number} faceCount as the face list says
+ * @property {number} facesRead those the payload holds
+ * @property {number} stride every stride-th sound face is drawn
+ * @property {number} drawn faces drawn
+ * @property {Float32Array} positions nine floats a face drawn
+ * @property {Uint32Array} faceNumbers the face number of each face drawn
+ * @property {Uint8Array} materials the material of each face drawn, NO_MATERIAL for none
+ * @property {{ name: string, facets: number }[]} groups the surface face groups
+ * @property {string[]} surfaceNames the object's materials' names
+ * @property {Record<LeftOutKind, LeftOutCount>} leftOut what cannot be drawn soundly, by kind
+ * @property {number} facesLeftOut faces not drawn, for a corner past the list or a vertex not drawn
+ * @property {number} faceRecordsAt the file offset of the first face record; -1 where there is none
+ */
+
 // The whole mesh `mesh` (a MeshFinder's) of a file of `fileSize` bytes, with
 // `surfaces` the object's surface list (or null). `progress(result)`, if
 // given, hears of the faces to draw so far after each piece of the face
 // list, so that a large mesh is drawn as it is read.
 export async function readMesh(read, fileSize, mesh, surfaces, progress = () => {}) {
     const { chunks } = mesh;
+    /** @type {MeshRead} */
     const result = {
         name: null, bbox: null, vertexCount: 0, vertices: new Float32Array(0), verticesHeld: 0,
         verticesInPayload: 0, faceCount: 0, facesRead: 0, stride: 1, drawn: 0, positions: new Float32Array(0),
@@ -193,7 +221,7 @@ export async function readMesh(read, fileSize, mesh, surfaces, progress = () => 
         const n = await cursor.need(MAX_NAME_BYTES);
         const bytes = cursor.window.subarray(0, n);
         const zero = bytes.indexOf(0);
-        result.name = String.fromCharCode.apply(null, zero < 0 ? bytes : bytes.subarray(0, zero));
+        result.name = String.fromCharCode(...(zero < 0 ? bytes : bytes.subarray(0, zero)));
     }
     if (chunks.bbox) {
         const cursor = new PayloadCursor(read, chunks.bbox, fileSize);

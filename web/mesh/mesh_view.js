@@ -105,7 +105,11 @@ function compile(gl, vertexSource, fragmentSource) {
     return program;
 }
 
+/** @typedef {Record<string, WebGLUniformLocation | null>} Uniforms */
+
+/** @returns {Uniforms} */
 function uniforms(gl, program, names) {
+    /** @type {Uniforms} */
     const found = {};
     for (const name of names) found[name] = gl.getUniformLocation(program, name);
     return found;
@@ -132,6 +136,7 @@ export function lookAt(eye, target) {
     return new Float32Array([s[0], u[0], -f[0], 0, s[1], u[1], -f[1], 0, s[2], u[2], -f[2], 0, -dot(s, eye), -dot(u, eye), dot(f, eye), 1]);
 }
 
+/** @param {Float32Array} matrix @param {number[]} point x, y and z; a fourth, if given, is taken as 1 */
 function transform(matrix, [x, y, z]) {
     const out = [0, 0, 0, 0];
     for (let row = 0; row < 4; row++) out[row] = matrix[row] * x + matrix[4 + row] * y + matrix[8 + row] * z + matrix[12 + row];
@@ -161,20 +166,37 @@ export class MeshView {
         this.clicked = clicked;
         this.center = [0, 0, 0];
         this.radius = 1;
+        // Where the view looks from: reset() and frame() set them.
+        /** @type {number} */
+        this.yaw;
+        /** @type {number} */
+        this.pitch;
+        /** @type {number[]} */
+        this.target;
+        /** @type {number} */
+        this.distance;
         const gl = canvas.getContext("webgl2", { antialias: false, preserveDrawingBuffer: false });
         this.gl = gl;
         if (!gl) return;
         this.meshProgram = compile(gl, MESH_VERTEX_SHADER, MESH_FRAGMENT_SHADER);
+        /** @type {Uniforms} */
         this.meshUniforms = uniforms(gl, this.meshProgram, ["view", "projection", "palette", "noMaterial", "edgeColour", "chosenColour", "chosen", "picking"]);
         this.boxProgram = compile(gl, BOX_VERTEX_SHADER, BOX_FRAGMENT_SHADER);
+        /** @type {Uniforms} */
         this.boxUniforms = uniforms(gl, this.boxProgram, ["view", "projection", "boxColour"]);
         this.meshArray = gl.createVertexArray();
         this.boxArray = gl.createVertexArray();
+        /** @type {WebGLBuffer[]} */
         this.buffers = [];
+        // The vertices drawn: the faces', three each, and the box's edges'.
+        /** @type {number} */
         this.count = 0;
+        /** @type {number} */
         this.boxCount = 0;
         this.chosen = -1;
         this.pending = 0;
+        // The pointers down, by id: where each is and where it went down.
+        /** @type {Map<number, { x: number, y: number, startX: number, startY: number }>} */
         this.pointers = new Map();
         this.reset();
         canvas.addEventListener("pointerdown", (event) => this.pressed(event));
@@ -353,7 +375,7 @@ export class MeshView {
         if (picking) gl.clearColor(0, 0, 0, 0);
         else {
             const back = getComputedStyle(this.canvas).backgroundColor.match(/\d+(\.\d+)?/g) || [0, 0, 0];
-            gl.clearColor(back[0] / 255, back[1] / 255, back[2] / 255, 1);
+            gl.clearColor(Number(back[0]) / 255, Number(back[1]) / 255, Number(back[2]) / 255, 1);
         }
         gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
         gl.enable(gl.DEPTH_TEST);

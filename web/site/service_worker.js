@@ -15,6 +15,7 @@ import { SITE_FILES } from "./site_files.js";
 
 const ISOLATED = { "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" };
 
+/** @param {Response} response */
 function isolated(response) {
     if (response.type === "opaque" || response.type === "opaqueredirect") return response;
     const headers = new Headers(response.headers);
@@ -23,27 +24,32 @@ function isolated(response) {
 }
 const CACHE = "chunk-dumpers";
 
-self.addEventListener("install", (event) => {
-    event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(SITE_FILES)).then(() => self.skipWaiting()));
+// The worker's own global: `self` is typed as the page's window, since the
+// checks see the page's types and the workers' at once.
+const worker = /** @type {ServiceWorkerGlobalScope} */ (/** @type {unknown} */ (self));
+
+worker.addEventListener("install", (event) => {
+    event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(SITE_FILES)).then(() => worker.skipWaiting()));
 });
 
-self.addEventListener("activate", (event) => {
-    event.waitUntil(self.clients.claim());
+worker.addEventListener("activate", (event) => {
+    event.waitUntil(worker.clients.claim());
 });
 
-self.addEventListener("fetch", (event) => {
+worker.addEventListener("fetch", (event) => {
     const url = new URL(event.request.url);
-    if (event.request.method !== "GET" || url.origin !== self.location.origin) return;
-    event.respondWith(
-        fetch(event.request)
-            .then((response) => {
-                if (response.ok) {
-                    const copy = response.clone();
-                    caches.open(CACHE).then((cache) => cache.put(event.request, copy));
-                }
-                return response;
-            })
-            .catch(() => caches.match(event.request, { ignoreSearch: true }))
-            .then((response) => (response ? isolated(response) : response)),
-    );
+    if (event.request.method !== "GET" || url.origin !== worker.location.origin) return;
+    // Nothing, where neither the server nor the cache answers: the request
+    // fails, as it would without this worker.
+    const answer = fetch(event.request)
+        .then((response) => {
+            if (response.ok) {
+                const copy = response.clone();
+                caches.open(CACHE).then((cache) => cache.put(event.request, copy));
+            }
+            return response;
+        })
+        .catch(() => caches.match(event.request, { ignoreSearch: true }))
+        .then((response) => (response ? isolated(response) : response));
+    event.respondWith(/** @type {Promise<Response>} */ (answer));
 });

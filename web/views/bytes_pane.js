@@ -180,7 +180,7 @@ export class BytesPane {
                 bytes = new Uint8Array(await this.file.slice(start, end).arrayBuffer());
             } catch (error) {
                 // A file moved or changed since it was picked reads no more.
-                if (reading === this.reading) this.where.textContent = `The file could not be read: ${error.message}`;
+                if (reading === this.reading) this.where.textContent = `The file could not be read: ${/** @type {Error} */ (error).message}`;
                 return;
             }
             if (reading !== this.reading) return;

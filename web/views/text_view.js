@@ -10,6 +10,7 @@
 export class DumpView {
     // `ask(message)` sends a question to the store; its answer comes back
     // through received().
+    /** @param {HTMLElement | null} [place] */
     constructor(view, lines, scrollbar, spacer, ask, place = null) {
         this.view = view;
         this.lines = lines;
@@ -28,6 +29,11 @@ export class DumpView {
         // below the cap, and a scroll position stands for a line in
         // proportion.
         this.maxHeight = 1000000;
+        // The top line shown and the questions asked: reset() sets them.
+        /** @type {number} */
+        this.top;
+        /** @type {number} */
+        this.requests;
         this.reset();
         this.settingBar = false;
         this.wheelRest = 0;

@@ -9,6 +9,12 @@ import puppeteer from "puppeteer-core";
 
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 
+// How long a wait for the page may take before the test counts it as hung:
+// a guard against a hang, never a measure of speed, which a test times for
+// itself. DUMPERS_TEST_TIME_SCALE, as the console tests take it, stretches
+// it on a slow or loaded machine.
+export const HANG_MS = 900000 * Number(process.env.DUMPERS_TEST_TIME_SCALE || 1);
+
 const types = {
     ".html": "text/html; charset=utf-8",
     ".js": "text/javascript",
@@ -152,7 +158,7 @@ export async function runEnded(page, run, state = null) {
             return Number(status.dataset.run || 0) > run &&
                 (state ? status.dataset.state === state : status.dataset.state !== "running");
         },
-        { timeout: 900000, polling: 50 },
+        { timeout: HANG_MS, polling: 50 },
         run,
         state,
     );

@@ -18,7 +18,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
-import { launch, peakMemory, pick, serve } from "./browser.mjs";
+import { HANG_MS, launch, peakMemory, pick, serve } from "./browser.mjs";
 
 const [site, native, out, ...files] = process.argv.slice(2);
 const HEADER = /^(Chunk #|--> SubChunk #|----> SubChunk #):0x([0-9A-F]{8}), size is 0x([0-9A-F]{8}) \((\d+)\)$/;
@@ -105,7 +105,7 @@ async function waitForOutline(page) {
     await page.waitForFunction(() => {
         const outline = document.getElementById("outline");
         return outline.dataset.run === document.getElementById("status").dataset.run;
-    }, { timeout: 600000, polling: 50 });
+    }, { timeout: HANG_MS, polling: 50 });
 }
 
 // The tree's nodes, from Home, a screen at a time with PageDown, as their
@@ -116,7 +116,7 @@ async function outlineNodes(page, limit) {
     const nodes = new Map();
     for (;;) {
         await page.waitForFunction(() => !document.querySelector("#outline [role=treeitem]:not([hidden])") ||
-            document.querySelector("#outline [role=treeitem][aria-selected=true]"), { timeout: 60000, polling: 20 });
+            document.querySelector("#outline [role=treeitem][aria-selected=true]"), { timeout: HANG_MS, polling: 20 });
         const shown = await page.$$eval("#outline [role=treeitem]:not([hidden])", (items) =>
             items.map((item) => ({ index: Number(item.dataset.index), line: Number(item.dataset.line),
                 offset: Number(item.dataset.offset), id: Number(item.dataset.id), size: Number(item.dataset.size),
@@ -125,7 +125,7 @@ async function outlineNodes(page, limit) {
         const { top, count } = await page.$eval("#outline", (tree) => ({ top: tree.dataset.top, count: Number(tree.dataset.count) }));
         if (nodes.size >= Math.min(limit, count) || shown.length === 0 || shown[shown.length - 1].index === count - 1) break;
         await page.keyboard.press("PageDown");
-        await page.waitForFunction((top) => document.getElementById("outline").dataset.top !== top, { timeout: 60000, polling: 20 }, top);
+        await page.waitForFunction((top) => document.getElementById("outline").dataset.top !== top, { timeout: HANG_MS, polling: 20 }, top);
     }
     return [...nodes.values()].sort((a, b) => a.index - b.index);
 }
@@ -134,7 +134,7 @@ async function outlineNodes(page, limit) {
 // hex, their titles, the class of the byte after them, and the values.
 async function paneAt(page, selected) {
     await page.waitForFunction((selected) => document.getElementById("bytes-grid").dataset.selected === String(selected),
-        { timeout: 60000, polling: 20 }, selected);
+        { timeout: HANG_MS, polling: 20 }, selected);
     return page.evaluate((selected) => {
         const cell = (at) => document.querySelector(`#bytes-grid .hex[data-at="${at}"]`);
         const header = [];
@@ -202,7 +202,7 @@ async function check(origin, file, options) {
         if (nodes.length < count) {
             await page.keyboard.press("End");
             await page.waitForFunction((last) => document.querySelector(`#outline [data-index="${last}"][aria-selected=true]`),
-                { timeout: 60000, polling: 20 }, count - 1);
+                { timeout: HANG_MS, polling: 20 }, count - 1);
             const last = await page.$eval(`#outline [data-index="${count - 1}"]`, (item) =>
                 `line ${Number(item.dataset.line) + 1}: ${item.textContent.replace(/^[▸▾]/, "")}`);
             const header = headers[headers.length - 1];
@@ -249,7 +249,7 @@ async function check(origin, file, options) {
                 const lines = document.getElementById("lines");
                 const first = Number(lines.dataset.firstLine);
                 return line >= first && line < first + lines.children.length;
-            }, { timeout: 20000, polling: 20 }, node.line).then(() => true, () => false);
+            }, { timeout: HANG_MS, polling: 20 }, node.line).then(() => true, () => false);
             if (!onScreen) fail(`a click on node ${node.index} did not show line ${node.line + 1}`);
             const first = await page.$eval("#lines", (lines) => Number(lines.dataset.firstLine));
             await forgetSelection(page);

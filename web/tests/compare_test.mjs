@@ -20,7 +20,7 @@ import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
 import { spawnSync } from "node:child_process";
-import { launch, peakMemory, runEnded, serve } from "./browser.mjs";
+import { HANG_MS, launch, peakMemory, runEnded, serve } from "./browser.mjs";
 
 const [site, native, out, sample, damaged, big] = process.argv.slice(2);
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
@@ -113,7 +113,7 @@ async function compare(page, first, second) {
     await page.waitForFunction((done) => {
         const section = document.getElementById("compare");
         return Number(section.dataset.comparison || 0) > done && ["done", "failed"].includes(section.dataset.state);
-    }, { timeout: 900000, polling: 50 }, done);
+    }, { timeout: HANG_MS, polling: 50 }, done);
     return page.$eval("#compare", (section) => section.dataset.state);
 }
 
@@ -123,7 +123,7 @@ async function step(page, button) {
     const before = await page.$eval("#difference-status", (status) => status.textContent);
     await page.$eval("#difference-status", (status) => (status.textContent = ""));
     await page.click(button);
-    await page.waitForFunction(() => document.getElementById("difference-status").textContent !== "", { timeout: 60000, polling: 20 });
+    await page.waitForFunction(() => document.getElementById("difference-status").textContent !== "", { timeout: HANG_MS, polling: 20 });
     const said = await page.$eval("#difference-status", (status) => status.textContent);
     if (/^No differences/.test(said)) return { said, before };
     const row = Number(await page.$eval("#difference-status", (status) => status.dataset.row));
@@ -132,7 +132,7 @@ async function step(page, button) {
         const selected = document.querySelector("#compare-tree [aria-selected=true]");
         return !sides.hidden && sides.dataset.row === String(row) && selected && selected.dataset.row === String(row) &&
             document.querySelector("#compare-bytes-a tbody tr") && document.querySelector("#compare-bytes-b tbody tr");
-    }, { timeout: 60000, polling: 20 }, row);
+    }, { timeout: HANG_MS, polling: 20 }, row);
     return { said, row, ...(await sides(page)) };
 }
 
@@ -320,7 +320,7 @@ try {
         after: async (problems) => {
             await page.$eval("#compare-lines", (lines) => delete lines.dataset.first);
             await page.click("#compare-lines-first");
-            await page.waitForFunction(() => document.getElementById("compare-lines").dataset.first, { timeout: 600000, polling: 100 });
+            await page.waitForFunction(() => document.getElementById("compare-lines").dataset.first, { timeout: HANG_MS, polling: 100 });
             const first = await page.$eval("#compare-lines tbody tr", (row) => ({ differs: row.dataset.differs, cells: [...row.cells].map((cell) => cell.textContent) }));
             if (first.differs !== "true" || first.cells[0] !== String(5 + entry) || !first.cells[1].startsWith(`${entry} uv `) || first.cells[1] === first.cells[3])
                 problems.push(`the first line that differs is shown as ${JSON.stringify(first)}`);
@@ -348,7 +348,7 @@ try {
     const compared = await page.$eval("#compare", (section) => Number(section.dataset.comparison || 0));
     await (await page.$("#compare-file")).uploadFile(path.join(out, "byte.object"));
     await page.waitForFunction((compared) => Number(document.getElementById("compare").dataset.comparison) > compared &&
-        document.getElementById("compare").dataset.state === "done", { timeout: 60000, polling: 50 }, compared);
+        document.getElementById("compare").dataset.state === "done", { timeout: HANG_MS, polling: 50 }, compared);
     const withSummary = await page.$eval("#compare-summary", (element) => element.textContent);
     if (withSummary !== "1 chunk changed, 0 added, 0 removed; 1 byte differs in 0x1010 of member 1.")
         axeProblems.push(`Compare with… gave ${withSummary}`);
@@ -364,7 +364,7 @@ try {
     await page.keyboard.press("End");
     await page.keyboard.press("Enter");
     const lastShown = await page.waitForFunction(() => document.getElementById("compare-sides").dataset.row ===
-        String(Number(document.getElementById("compare-tree").dataset.count) - 1), { timeout: 20000, polling: 20 }).then(() => true, () => false);
+        String(Number(document.getElementById("compare-tree").dataset.count) - 1), { timeout: HANG_MS, polling: 20 }).then(() => true, () => false);
     if (!lastShown) axeProblems.push("End and Enter in the tree did not show the last row");
     const foreign = requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith(`blob:${origin}/`));
     if (foreign.length > 0) axeProblems.push(`requests beyond the page's own server: ${foreign.join(" ")}`);

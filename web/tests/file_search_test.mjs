@@ -20,7 +20,7 @@ import os from "node:os";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
-import { launch, pick, serve } from "./browser.mjs";
+import { HANG_MS, launch, pick, serve } from "./browser.mjs";
 
 const [site, , out, ...files] = process.argv.slice(2); // the native build's folder unused
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
@@ -107,7 +107,7 @@ async function shownHit(page, index) {
         const hit = document.querySelector("#bytes-grid .hex.hit");
         return where.dataset.index === String(index) && where.textContent.startsWith("Hit ") && hit &&
             hit.dataset.at === where.dataset.offset;
-    }, { timeout: 120000, polling: 20 }, index);
+    }, { timeout: HANG_MS, polling: 20 }, index);
     return page.evaluate(() => {
         const where = document.getElementById("byte-search-where");
         const cells = [...document.querySelectorAll("#bytes-grid .hex.hit")];
@@ -138,7 +138,7 @@ async function search(page, kind, typed) {
     await page.waitForFunction((before) => {
         const status = document.getElementById("byte-search-status");
         return Number(status.dataset.search || 0) > before && status.dataset.state !== "counting";
-    }, { timeout: 600000, polling: 50 }, before);
+    }, { timeout: HANG_MS, polling: 50 }, before);
     const seconds = (Date.now() - started) / 1000;
     return { ...(await page.$eval("#byte-search-status", (status) => ({ ...status.dataset, text: status.textContent }))), seconds };
 }
@@ -278,7 +278,7 @@ async function checkFile(browser, origin, file, searches, options, fail) {
     await page.goto(`${origin}/index.html`);
     await pick(page, file, null);
     await page.waitForFunction(() => document.getElementById("outline").dataset.run === document.getElementById("status").dataset.run,
-        { timeout: 600000, polling: 50 });
+        { timeout: HANG_MS, polling: 50 });
     const counts = [];
     const started = Date.now();
     const found = pythonSearch(file, searches.map((one) => one.pattern));

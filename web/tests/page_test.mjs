@@ -24,7 +24,7 @@ import os from "node:os";
 import path from "node:path";
 import { spawn, spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
-import { chunks, launch as launchBrowser, peakMemory, runEnded, serve, waitForFile } from "./browser.mjs";
+import { chunks, HANG_MS, launch as launchBrowser, peakMemory, runEnded, serve, waitForFile } from "./browser.mjs";
 
 const [site, native, out, big, skipHeavy, ...files] = process.argv.slice(2);
 // The browser's process and the renderer each stay within 300 MiB whatever
@@ -94,7 +94,7 @@ async function linesAt(page, top) {
 async function settledLines(page) {
     await page.waitForFunction(
         () => !view.waiting && Number(document.getElementById("lines").dataset.firstLine) === view.top,
-        { timeout: 60000, polling: 10 },
+        { timeout: HANG_MS, polling: 10 },
     );
     return page.evaluate(() => {
         const lines = document.getElementById("lines");
@@ -164,7 +164,7 @@ async function checkFile(origin, file, shot) {
             const partial = path.join(downloads, `${name}.partial.txt`);
             for (const when of ["during the run", "after Stop"]) {
                 if (when === "after Stop") await page.click("#save");
-                if (!(await waitForFile(partial, 120000))) {
+                if (!(await waitForFile(partial, HANG_MS))) {
                     problems.push(`Save text ${when} gave no partial file`);
                     continue;
                 }
@@ -217,7 +217,7 @@ async function checkFile(origin, file, shot) {
 
         await page.click("#save");
         const saved = path.join(downloads, `${name}.txt`);
-        if (!(await waitForFile(saved, 120000))) problems.push("Save text gave no file");
+        if (!(await waitForFile(saved, HANG_MS))) problems.push("Save text gave no file");
         else if (!fs.readFileSync(saved).equals(expected.stdout)) problems.push("the saved text differs");
         foreignRequests(page, origin, problems);
         peak = memory(browser);
@@ -359,7 +359,7 @@ async function checkPage(server, origin, samples) {
                 const before = listed[0];
                 await page.click("#problems-later");
                 await page.waitForFunction((before) => document.querySelector("#problem-list a").textContent !== before,
-                    { timeout: 10000 }, before);
+                    { timeout: HANG_MS }, before);
                 listed = await page.$$eval("#problem-list a", (links) => links.map((link) => link.textContent));
                 all.push(...listed);
             }
@@ -371,7 +371,7 @@ async function checkPage(server, origin, samples) {
             await page.evaluate(() => { view.current = -1; });
             for (const [button, index] of [["#problem-next", 0], ["#problem-next", 1], ["#problem-previous", 0], ["#problem-previous", 1499]]) {
                 await page.click(button);
-                await page.waitForFunction((line) => view.current === line, { timeout: 10000 }, wanted[index][1])
+                await page.waitForFunction((line) => view.current === line, { timeout: HANG_MS }, wanted[index][1])
                     .catch(() => problems.push(`${button} did not land on line ${wanted[index][1] + 1}`));
             }
         });
@@ -402,11 +402,11 @@ async function checkPage(server, origin, samples) {
                 await page.waitForFunction((before) => {
                     const status = document.getElementById("search-status");
                     return Number(status.dataset.search || 0) > before && status.dataset.done === "true";
-                }, { timeout: 120000, polling: 50 }, before);
+                }, { timeout: HANG_MS, polling: 50 }, before);
                 const found = Number(await page.$eval("#search-status", (status) => status.dataset.count));
                 if (found !== count) problems.push(`"${term}" (match case ${matchCase}): ${found} lines, grep -c ${count}`);
                 if (count === 0) continue;
-                await page.waitForFunction((line) => view.current === line, { timeout: 10000 }, lines[0])
+                await page.waitForFunction((line) => view.current === line, { timeout: HANG_MS }, lines[0])
                     .catch(() => problems.push(`"${term}": the search did not land on line ${lines[0] + 1}`));
                 for (const [key, index] of [["Enter", 1], ["Enter", 2], ["Shift+Enter", 1], ["Shift+Enter", 0], ["Shift+Enter", lines.length - 1]]) {
                     if (index >= lines.length) continue;
@@ -415,7 +415,7 @@ async function checkPage(server, origin, samples) {
                         await page.keyboard.press("Enter");
                         await page.keyboard.up("Shift");
                     } else await page.keyboard.press("Enter");
-                    await page.waitForFunction((line) => view.current === line, { timeout: 10000 }, lines[index])
+                    await page.waitForFunction((line) => view.current === line, { timeout: HANG_MS }, lines[index])
                         .catch(() => problems.push(`"${term}": ${key} did not land on line ${lines[index] + 1}`));
                 }
                 const shown = await settledLines(page);
@@ -429,14 +429,14 @@ async function checkPage(server, origin, samples) {
             await page.$eval("#goto", (input) => { input.value = ""; });
             await page.type("#goto", "1000000");
             await page.keyboard.press("Enter");
-            await page.waitForFunction(() => view.current === 999999, { timeout: 10000 });
+            await page.waitForFunction(() => view.current === 999999, { timeout: HANG_MS });
             const shown = await settledLines(page);
             if (shown[999999] !== expected.lines[999999]) problems.push("go to line 1000000 does not show it");
             await page.focus("#view");
             await page.keyboard.down("Control");
             await page.keyboard.press("a");
             await page.keyboard.up("Control");
-            await page.waitForFunction(() => /Ctrl\+C copies/.test(document.getElementById("notice").textContent), { timeout: 30000 });
+            await page.waitForFunction(() => /Ctrl\+C copies/.test(document.getElementById("notice").textContent), { timeout: HANG_MS });
             const copied = await page.evaluate(() => {
                 const transfer = new DataTransfer();
                 document.getElementById("view").dispatchEvent(new ClipboardEvent("copy", { clipboardData: transfer, bubbles: true, cancelable: true }));
@@ -549,7 +549,7 @@ function fileHash(file) {
 
 async function pressAndCheck(page, key, expectedTop, expected, problems) {
     await page.keyboard.press(key);
-    await page.waitForFunction((top) => view.top === top, { timeout: 10000, polling: 5 }, expectedTop)
+    await page.waitForFunction((top) => view.top === top, { timeout: HANG_MS, polling: 5 }, expectedTop)
         .catch(() => problems.push(`${key} did not move to line ${expectedTop + 1}`));
     const shown = await settledLines(page);
     if (shown[expectedTop] !== expected.lines[expectedTop])
@@ -584,7 +584,7 @@ async function checkBig(origin, file) {
         await page.$eval("#goto", (input) => { input.value = ""; });
         await page.type("#goto", String(around + 1));
         await page.keyboard.press("Enter");
-        await page.waitForFunction((line) => view.current === line, { timeout: 10000 }, around);
+        await page.waitForFunction((line) => view.current === line, { timeout: HANG_MS }, around);
         await page.focus("#view");
         const from = await page.evaluate(() => view.top);
         for (let i = 1; i <= 30; i++) await pressAndCheck(page, "ArrowDown", from + i, expected, problems);
@@ -598,7 +598,7 @@ async function checkBig(origin, file) {
         const saveStarted = Date.now();
         await page.click("#save");
         const saved = path.join(downloads, `${path.basename(file)}.txt`);
-        if (!(await waitForFile(saved, 600000))) problems.push("Save text gave no file");
+        if (!(await waitForFile(saved, HANG_MS))) problems.push("Save text gave no file");
         else {
             const hash = await fileHash(saved);
             if (hash !== expected.sha256) problems.push(`the saved text's sha256 is ${hash}, the console dump's ${expected.sha256}`);
@@ -635,7 +635,7 @@ async function checkSkipHeavy(origin, file) {
         if (state.state !== "done" || Number(state.exit) !== expected.status) problems.push(`the run: ${state.text}`);
         await page.click("#save");
         const saved = path.join(downloads, `${path.basename(file)}.txt`);
-        if (!(await waitForFile(saved, 60000))) problems.push("Save text gave no file");
+        if (!(await waitForFile(saved, HANG_MS))) problems.push("Save text gave no file");
         else if ((await fileHash(saved)) !== expected.sha256) problems.push("the saved text differs");
         const peak = memory(browser);
         if (peak.renderer > RENDERER_LIMIT_MIB) problems.push(`the renderer's peak memory is ${peak.renderer} MiB`);

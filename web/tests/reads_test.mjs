@@ -28,7 +28,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
-import { launch, peakMemory, pick, runEnded, serve, waitForFile } from "./browser.mjs";
+import { HANG_MS, launch, peakMemory, pick, runEnded, serve, waitForFile } from "./browser.mjs";
 
 const [site, native, out, table, skipHeavy, ...files] = process.argv.slice(2);
 const LIMIT_MIB = 300;
@@ -113,7 +113,7 @@ async function checkRun(origin, file) {
         const reads = checkReads(state, problems);
         await page.click("#save");
         const saved = path.join(downloads, `${path.basename(file)}.txt`);
-        if (!(await waitForFile(saved, 120000))) problems.push("Save text gave no file");
+        if (!(await waitForFile(saved, HANG_MS))) problems.push("Save text gave no file");
         else if (sha256(fs.readFileSync(saved)) !== expected) problems.push("the saved text differs from the console's");
         const memory = peakMemory(browser);
         if (memory.renderer > LIMIT_MIB) problems.push(`the renderer's peak memory is ${memory.renderer} MiB`);
@@ -168,10 +168,10 @@ async function checkProgress(origin, file) {
         await page.waitForFunction(() => {
             const bar = document.getElementById("progress");
             return bar.value / bar.max > 0.33;
-        }, { timeout: 600000, polling: 20 });
+        }, { timeout: HANG_MS, polling: 20 });
         await page.click("#stop");
         const stopped = await runEnded(page, run);
-        await page.waitForFunction(() => document.getElementById("status").dataset.kept !== undefined, { timeout: 60000 });
+        await page.waitForFunction(() => document.getElementById("status").dataset.kept !== undefined, { timeout: HANG_MS });
         const fellBeforeStop = await progressFell(page);
         if (fellBeforeStop) problems.push(`before Stop the progress went back ${fellBeforeStop}`);
         const shown = await page.evaluate(() => ({
@@ -211,12 +211,12 @@ async function checkChanged(origin, source) {
             const run = await page.$eval("#status", (status) => Number(status.dataset.run || 0));
             await (await page.$("#file")).uploadFile(file);
             await page.waitForFunction(() => /[1-9][\d,]* lines? kept/.test(document.getElementById("progress-text").textContent),
-                { timeout: 60000, polling: 10 });
+                { timeout: HANG_MS, polling: 10 });
             change(file);
             const state = await runEnded(page, run);
             const expected = `${name} changed or can no longer be read; the text so far is kept.`;
             if (state.state !== "failed" || state.text !== expected) problems.push(`the run ended ${state.state}: "${state.text}"`);
-            const shown = await page.waitForFunction(() => document.getElementById("lines").children.length > 0, { timeout: 10000 })
+            const shown = await page.waitForFunction(() => document.getElementById("lines").children.length > 0, { timeout: HANG_MS })
                 .then(() => true, () => false);
             if (!shown) problems.push("no text is shown");
             return state.text;

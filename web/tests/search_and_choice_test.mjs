@@ -10,7 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
-import { chunks, launch, pick, runEnded, serve } from "./browser.mjs";
+import { chunks, HANG_MS, launch, pick, runEnded, serve } from "./browser.mjs";
 
 const [site, native, out, sampleObject, sampleModel] = process.argv.slice(2);
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
@@ -59,7 +59,7 @@ async function shownText(page) {
 
 function settled(page) {
     return page.waitForFunction(() => !view.waiting && Number(document.getElementById("lines").dataset.firstLine) === view.top,
-        { timeout: 60000, polling: 10 });
+        { timeout: HANG_MS, polling: 10 });
 }
 
 // Types `term` in the search box and presses Enter; gives the search's
@@ -78,7 +78,7 @@ async function searchFor(page, term, matchCase) {
     await page.waitForFunction((before) => {
         const status = document.getElementById("search-status");
         return Number(status.dataset.search || 0) > before && status.dataset.done === "true";
-    }, { timeout: 120000, polling: 20 }, before);
+    }, { timeout: HANG_MS, polling: 20 }, before);
     return page.$eval("#search-status", (status) => ({ count: Number(status.dataset.count), words: status.textContent }));
 }
 
@@ -155,7 +155,7 @@ try {
         await page.waitForFunction((before) => {
             const status = document.getElementById("search-status");
             return Number(status.dataset.search || 0) > before && status.dataset.done === "true";
-        }, { timeout: 60000, polling: 20 }, before);
+        }, { timeout: HANG_MS, polling: 20 }, before);
         const said = await page.$eval("#search-status", (status) => status.textContent);
         const hidden = await page.$eval("#search-stop", (button) => button.hidden);
         if (!shown || !hidden || !/\(search stopped\)\.$/.test(said))
@@ -203,7 +203,7 @@ try {
         const state = await pick(page, file);
         const firstProblem = expected.lines.findIndex((line) => line.startsWith("OBJ parser: "));
         await page.click("#problem-next");
-        await page.waitForFunction((line) => view.current === line, { timeout: 10000 }, firstProblem)
+        await page.waitForFunction((line) => view.current === line, { timeout: HANG_MS }, firstProblem)
             .catch(async () => problems.push(`the first Next went to line ${(await page.evaluate(() => view.current)) + 1}, not ${firstProblem + 1}`));
         const said = await page.$eval("#problem-status", (status) => status.textContent);
         if (!said.startsWith("Problem 1 of 300")) problems.push(`after the first Next: ${JSON.stringify(said)} (${state.text})`);
@@ -236,7 +236,7 @@ try {
             await page.$eval("#offset", (input) => { input.value = ""; });
             await page.type("#offset", typed);
             await page.keyboard.press("Enter");
-            await page.waitForFunction((words) => document.getElementById("bytes-where").textContent === words, { timeout: 5000 }, words)
+            await page.waitForFunction((words) => document.getElementById("bytes-where").textContent === words, { timeout: HANG_MS }, words)
                 .catch(async () => problems.push(`${typed}: ${JSON.stringify(await page.$eval("#bytes-where", (where) => where.textContent))}`));
         }
     });

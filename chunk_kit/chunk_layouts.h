@@ -29,7 +29,7 @@ namespace layout {
 // clang-format off
 enum class Type : uint8_t {
     chunk,          // where a layout starts: `value` is its id
-    i8, u8, i16, i32, u32, f32, // little-endian numbers
+    i8, u8, i16, u16, i32, u32, i64, u64, f32, // little-endian numbers: every width a payload can hold
     string,         // zero-terminated
     bytes,          // bytes the layout does not interpret
     records,        // the fields up to the matching end, once per record
@@ -60,13 +60,18 @@ constexpr Field chunk_id(ChunkId id) { return number(Type::chunk, "", id); }
 constexpr Field i8(const char* name, double value) { return number(Type::i8, name, value); }
 constexpr Field u8(const char* name, double value) { return number(Type::u8, name, value); }
 constexpr Field i16(const char* name, double value) { return number(Type::i16, name, value); }
+constexpr Field u16(const char* name, double value) { return number(Type::u16, name, value); }
 constexpr Field i32(const char* name, double value) { return number(Type::i32, name, value); }
 constexpr Field u32(const char* name, double value) { return number(Type::u32, name, value); }
+// A default of 64 bits is exact up to 2^53, as a double holds it.
+constexpr Field i64(const char* name, double value) { return number(Type::i64, name, value); }
+constexpr Field u64(const char* name, double value) { return number(Type::u64, name, value); }
 constexpr Field f32(const char* name, double value) { return number(Type::f32, name, value); }
 // A count: the records of the group named after it, `records` by default.
 // Signed, as the file's counts are, where 0 or less announces none; an
-// unsigned one announces up to 0xFFFFFFFF.
+// unsigned one announces up to 0xFFFF or 0xFFFFFFFF.
 constexpr Field count16(const char* name, double records) { return number(Type::i16, name, records, true); }
+constexpr Field count16u(const char* name, double records) { return number(Type::u16, name, records, true); }
 constexpr Field count32(const char* name, double records) { return number(Type::i32, name, records, true); }
 constexpr Field count32u(const char* name, double records) { return number(Type::u32, name, records, true); }
 
@@ -176,16 +181,27 @@ inline Fields find(uint32_t id)
 constexpr size_t width(Type type)
 {
     return type == Type::i8 || type == Type::u8                       ? 1
-        : type == Type::i16                                           ? 2
+        : type == Type::i16 || type == Type::u16                      ? 2
         : type == Type::i32 || type == Type::u32 || type == Type::f32 ? 4
+        : type == Type::i64 || type == Type::u64                      ? 8
                                                                       : 0;
+}
+
+// An integer field's bytes, before they are cut to its width: a negative
+// value in two's complement, the rest as it is; beyond 64 bits, the nearest
+// that 64 bits hold.
+inline uint64_t integer_bits(double value)
+{
+    if (value < 0)
+        return value <= -0x1p63 ? uint64_t{1} << 63 : static_cast<uint64_t>(static_cast<int64_t>(value));
+    return value >= 0x1p64 ? ~uint64_t{0} : value >= 0 ? static_cast<uint64_t>(value) : 0;
 }
 
 // The most records a count field of this type can announce; for records
 // that no field counts, as many as a signed 32-bit count.
 constexpr uint64_t most_records(Type type)
 {
-    return type == Type::i16 ? 0x7FFF : type == Type::u32 ? 0xFFFFFFFF : 0x7FFFFFFF;
+    return type == Type::i16 ? 0x7FFF : type == Type::u16 ? 0xFFFF : type == Type::u32 ? 0xFFFFFFFF : 0x7FFFFFFF;
 }
 
 // The end field that closes the records group at `group`.
@@ -288,8 +304,7 @@ private:
         } else if (f.type == Type::f32) {
             put_f32(out_, static_cast<float>(values_.number(f, index)));
         } else {
-            put_le(out_, static_cast<uint64_t>(static_cast<int64_t>(values_.number(f, index))),
-                   static_cast<int>(width(f.type)));
+            put_le(out_, integer_bits(values_.number(f, index)), static_cast<int>(width(f.type)));
         }
     }
 

@@ -87,8 +87,11 @@ inline Bytes le(uint64_t value, int width)
 inline Bytes u8(uint8_t v) { return le(v, 1); }
 inline Bytes i8(int8_t v) { return le(static_cast<uint8_t>(v), 1); }
 inline Bytes i16(int16_t v) { return le(static_cast<uint16_t>(v), 2); }
+inline Bytes u16(uint16_t v) { return le(v, 2); }
 inline Bytes u32(uint32_t v) { return le(v, 4); }
 inline Bytes i32(int32_t v) { return le(static_cast<uint32_t>(v), 4); }
+inline Bytes u64(uint64_t v) { return le(v, 8); }
+inline Bytes i64(int64_t v) { return le(static_cast<uint64_t>(v), 8); }
 inline Bytes f32(float v)
 {
     Bytes out;

@@ -283,8 +283,14 @@ public:
             return static_cast<uint8_t>(bits);
         case layout::Type::i16:
             return static_cast<int16_t>(bits);
+        case layout::Type::u16:
+            return static_cast<uint16_t>(bits);
         case layout::Type::i32:
             return static_cast<int32_t>(bits);
+        case layout::Type::i64:
+            return static_cast<double>(static_cast<int64_t>(wide_bits(bits)));
+        case layout::Type::u64:
+            return static_cast<double>(wide_bits(bits));
         case layout::Type::f32: {
             float value;
             std::memcpy(&value, &bits, sizeof value);
@@ -302,6 +308,12 @@ public:
     bool optional_fields(const layout::Field&) override { return !one_in(random_, 4); }
 
 private:
+    // 64 bits, from `bits` and two more draws of 31 bits each.
+    uint64_t wide_bits(uint32_t bits)
+    {
+        return uint64_t{bits} << 33 ^ static_cast<uint64_t>(random_()) << 2 ^ static_cast<uint64_t>(random_());
+    }
+
     Random& random_;
     uint32_t length_;
     bool first_ = true;

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,43 @@ TEST(ChunkLayouts, EachDecodedIdHasOneAndEachLayoutIsOfADecodedId)
                 << "common/chunk_ids.h: decoded_chunks lacks chunk " << hex4(static_cast<uint32_t>(f.value))
                 << ", which chunk_kit/chunk_layouts.h describes";
         }
+    }
+}
+
+// Every width a payload can hold, signed and unsigned, and counts of 16 and
+// 32 bits: a layout writes each as the fixture does, little-endian in its
+// width, edge values included, so that a new id's fields of any of these
+// types need nothing more of the kit.
+TEST(ChunkLayouts, EachNumberTypeIsWrittenInItsWidthAsTheFixtureWritesIt)
+{
+    struct Row {
+        std::vector<layout::Field> fields;
+        Bytes expected;
+    };
+    const Row rows[] = {
+        {{layout::i8("n", -128)}, i8(-128)},
+        {{layout::u8("n", 255)}, u8(255)},
+        {{layout::i16("n", -32768)}, i16(-32768)},
+        {{layout::u16("n", 0xFFFE)}, u16(0xFFFE)},
+        {{layout::i32("n", -2147483648.0)}, i32(INT32_MIN)},
+        {{layout::u32("n", 0xFFFFFFFE)}, u32(0xFFFFFFFEu)},
+        {{layout::i64("n", -0x1p63)}, i64(INT64_MIN)},
+        {{layout::i64("n", -2)}, i64(-2)},
+        {{layout::u64("n", 0x1p63 + 0x1p12)}, u64((uint64_t{1} << 63) + 4096)},
+        {{layout::u64("n", 0x1p64)}, u64(UINT64_MAX)},
+        {{layout::f32("n", -0.5)}, f32(-0.5f)},
+        {{layout::count16("n", 2), layout::records("n"), layout::u16("x", 7), layout::end()},
+         cat(i16(2), u16(7), u16(7))},
+        {{layout::count16u("n", 2), layout::records("n"), layout::i64("x", -1), layout::end()},
+         cat(u16(2), i64(-1), i64(-1))},
+        {{layout::count32u("n", 1), layout::records("n"), layout::u64("x", 9), layout::end()}, cat(u32(1), u64(9))},
+    };
+    for (const Row& row : rows) {
+        layout::Values defaults;
+        Bytes written;
+        layout::Writer(defaults, written, nullptr).write(row.fields.data(), row.fields.data() + row.fields.size(), 0);
+        EXPECT_EQ(written, row.expected) << "chunk_kit/chunk_layouts.h: field type "
+                                         << static_cast<int>(row.fields.front().type);
     }
 }
 

@@ -4,6 +4,7 @@
 // checked by chunk_layouts_test.cpp, the seed corpus made from them by
 // seed_corpus.cmake, the mutator's payloads by chunk_tree_mutator_test.cpp.)
 #include "chunk_decoder.h"
+#include "chunk_layouts.h"
 #include "decoded_list.h"
 #include "in_process.h"
 #include "memory_input.h"
@@ -16,9 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +92,58 @@ TEST(DecodedIds, TheSampleObjectHoldsEach)
         EXPECT_NE(dump.find(header), std::string::npos)
             << "chunk_kit/samples.h: the sample object holds no chunk " << hex4(decoded.id);
     }
+}
+
+// The first line after a chunk's header names the chunk, and the page reads
+// the name from there for its outline: " * " or " + ", "0x", the id's four
+// hex digits in capitals, a space, then the name, in capital letters, digits
+// and underscores, with "?" after it for an id without a case. So for every
+// decoded id, with its default payload and with no more than its required
+// fields, at the top level and inside a member; each id has one name of its
+// own, and an id without a case is EOBJ_CHUNK_???.
+TEST(DecodedIds, EachChunksFirstLineNamesItInTheShapeThePageReads)
+{
+    const std::regex label("^ [*+] 0x([0-9A-F]{4}) ([A-Z][A-Z0-9_]*\\?*)");
+    const uint32_t unknown = 0x0950;
+    struct Case {
+        uint32_t id;
+        std::vector<Bytes> payloads;
+    };
+    std::vector<Case> cases;
+    for (const DecodedChunk& decoded : decoded_chunks)
+        cases.push_back({decoded.id, {layout::default_payload(decoded.id), layout::required_payload(decoded.id)}});
+    cases.push_back({unknown, {zeros(4)}});
+    std::map<uint32_t, std::string> names;
+    for (const Case& c : cases) {
+        const uint32_t id = c.id;
+        char header[24];
+        std::snprintf(header, sizeof header, "#:0x%08X,", static_cast<unsigned>(id));
+        for (const Bytes& payload : c.payloads) {
+            for (const Bytes& file : {chunk(id, payload), mesh_list(member(0, chunk(id, payload)))}) {
+                const std::vector<std::string> lines = lines_of(walk_in_process(walk_object_file, file));
+                size_t at = 0;
+                while (at < lines.size() && lines[at].find(header) == std::string::npos)
+                    ++at;
+                ASSERT_LT(at + 1, lines.size()) << "no line after the header of chunk " << hex4(id);
+                std::smatch parts;
+                if (!std::regex_search(lines[at + 1], parts, label)) {
+                    ADD_FAILURE() << "object_dump/chunk_decoder.cpp: the first line of chunk " << hex4(id)
+                                  << "'s case must be \" * 0x" << hex4(id).substr(2) << " NAME...\" or \" + 0x"
+                                  << hex4(id).substr(2) << " NAME...\", which the page reads its name from; it is\n"
+                                  << lines[at + 1];
+                    continue;
+                }
+                EXPECT_EQ("0x" + parts[1].str(), hex4(id)) << lines[at + 1];
+                const auto named = names.emplace(id, parts[2].str());
+                EXPECT_EQ(named.first->second, parts[2].str()) << "chunk " << hex4(id) << " has two names";
+            }
+        }
+    }
+    EXPECT_EQ(names[unknown], "EOBJ_CHUNK_???");
+    std::set<std::string> distinct;
+    for (const auto& named : names)
+        EXPECT_TRUE(distinct.insert(named.second).second)
+            << "object_dump/chunk_decoder.cpp: two ids are named " << named.second;
 }
 
 // White space folded to one blank, so that a text matches however it is

@@ -9,6 +9,7 @@
 #include "run_dump.h"
 #include "samples.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,7 +67,9 @@ const Bytes hostile_files[] = {
 
 // The peak resident memory of one run, in KiB, as /usr/bin/time sees it: a
 // process started from this one would carry this one's peak across its exec.
-// With `piped`, the file comes through a pipe.
+// With `piped`, the file comes through a pipe. A run that fails, or reports
+// no memory, fails the test here and gives 0, which any bound admits: a
+// hung run has said so already.
 [[maybe_unused]] long peak_rss_kib(const char* program, const std::string& path, bool piped = false)
 {
     const std::string report = write_temp_file("rss.txt", {});
@@ -76,10 +79,14 @@ const Bytes hostile_files[] = {
         to_null.stdin_from = path.c_str();
     DumpRun run =
         run_program("/usr/bin/time", {"-f", "%M", "-o", report, program, piped ? "/dev/stdin" : path}, to_null);
+    if (run.hung)
+        return 0;
     std::ifstream in(report);
     long kib = -1;
     in >> kib;
-    return run.status == 0 ? kib : -1;
+    EXPECT_EQ(run.status, 0) << run;
+    EXPECT_GT(kib, 0) << run;
+    return run.status == 0 && kib > 0 ? kib : 0;
 }
 
 // Sizes and counts that claim gigabytes cost what the file's bytes cost: the
@@ -123,9 +130,7 @@ TEST(HostileInput, GigabyteClaimsCostWhatTheFileHolds)
 #if !defined(DUMPERS_SANITIZED) && !defined(DUMPERS_EMULATED) // their own memory would count too
             if (testing_windows_programs())
                 continue; // and wine's
-            const long kib = peak_rss_kib(program, path);
-            EXPECT_GT(kib, 0) << program;
-            EXPECT_LT(kib, 16 * 1024) << program;
+            EXPECT_LT(peak_rss_kib(program, path), 16 * 1024) << program;
 #endif
         }
     }
@@ -246,13 +251,30 @@ TEST(HostileInput, LongFieldsTakeNoMoreMemoryThanTheirLayoutNeeds)
     for_each_long_field_row(field, [](const std::string& name, const Bytes& file) {
         const std::string path = write_temp_file("long_field", file);
         for (bool piped : {false, true}) {
-            const long kib = peak_rss_kib(object_dump_program(), path, piped);
-            EXPECT_GT(kib, 0) << name << (piped ? ", piped" : "");
-            EXPECT_LT(kib, 8 << 10) << name << (piped ? ", piped" : "");
+            SCOPED_TRACE(name + (piped ? ", piped" : ""));
+            EXPECT_LT(peak_rss_kib(object_dump_program(), path, piped), 8 << 10);
         }
     });
 }
 #endif
+
+// The deadlines below turn a run that never ends into a failure. One killed
+// there says so, once, and is told apart from a status of its own.
+TEST(HostileInput, ARunPastItsDeadlineIsKilledAndSaysSo)
+{
+    static DumpRun run;
+    static RunOptions brief;
+    brief.deadline = 0.05;
+    brief.host_program = true;
+    EXPECT_NONFATAL_FAILURE(run = run_program("/bin/sh", {"-c", "exec sleep 600"}, brief), "killed at its deadline");
+    EXPECT_TRUE(run.hung);
+    EXPECT_EQ(run.status, 128 + SIGKILL);
+    RunOptions ample;
+    ample.host_program = true;
+    run = run_program("/bin/sh", {"-c", "exit 9"}, ample);
+    EXPECT_FALSE(run.hung);
+    EXPECT_EQ(run.status, 9);
+}
 
 // Output that cannot be written is a failure, said once on standard error,
 // and it ends the walk at once, on an endless input too. A closed pipe

@@ -1,5 +1,7 @@
 #include "run_dump.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -66,12 +68,14 @@ std::string read_until(int fd, size_t limit, Clock::time_point deadline)
     return text;
 }
 
-// Waits for the program to end, and ends it at the deadline.
-int wait_until(pid_t pid, Clock::time_point deadline)
+// Waits for the program to end, and ends it at the deadline, which `hung`
+// then says.
+int wait_until(pid_t pid, Clock::time_point deadline, bool& hung)
 {
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (Clock::now() >= deadline) {
+            hung = true;
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             break;
@@ -128,6 +132,22 @@ const char* launcher()
 
 } // namespace
 
+double time_scale()
+{
+    static const double scale = [] {
+        const char* set = std::getenv("DUMPERS_TEST_TIME_SCALE");
+        if (!set || !*set)
+            return double{DUMPERS_TEST_TIME_SCALE};
+        char* end = nullptr;
+        const double value = std::strtod(set, &end);
+        if (*end != '\0' || !(value >= 1))
+            throw std::runtime_error(std::string("DUMPERS_TEST_TIME_SCALE is \"") + set +
+                                     "\"; it must be a number, 1 or more");
+        return value;
+    }();
+    return scale;
+}
+
 const char* object_dump_program()
 {
     static const std::string path = program_under_test(OBJECT_DUMP_EXE, "object_dump.exe");
@@ -156,8 +176,8 @@ std::string launched(const char* program)
 
 std::ostream& operator<<(std::ostream& out, const DumpRun& run)
 {
-    return out << "ran: " << run.command << "\nstatus: " << run.status << "\nstandard output (" << run.output.size()
-               << " bytes):\n"
+    return out << "ran: " << run.command << "\nstatus: " << run.status << (run.hung ? ", killed at its deadline" : "")
+               << "\nstandard output (" << run.output.size() << " bytes):\n"
                << run.output << "\nstandard error (" << run.errors.size() << " bytes):\n"
                << run.errors << "\n";
 }
@@ -239,9 +259,9 @@ DumpRun run_once(const std::string& program, const std::vector<std::string>& arg
     }, before{};
     pipe_action.sa_handler = options.ignore_sigpipe ? SIG_IGN : SIG_DFL;
     sigaction(SIGPIPE, &pipe_action, &before);
-    const auto start = Clock::now();
+    const double seconds = options.deadline * time_scale();
     const auto deadline =
-        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.deadline));
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     pid_t pid;
     int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     sigaction(SIGPIPE, &before, nullptr);
@@ -259,7 +279,12 @@ DumpRun run_once(const std::string& program, const std::vector<std::string>& arg
         start_feeder();
     DumpRun run{read_until(out_pipe[0], options.read_then_close, deadline), {}, -1, command};
     close(out_pipe[0]);
-    run.status = wait_until(pid, deadline);
+    run.status = wait_until(pid, deadline, run.hung);
+    // A hung run is its own failure, said here, so that its status (137) or
+    // what it left unprinted does not read as a fault of the program's output.
+    if (run.hung)
+        ADD_FAILURE() << "killed at its deadline of " << seconds << " s (" << options.deadline
+                      << " s on a quiet machine, times DUMPERS_TEST_TIME_SCALE " << time_scale() << "): " << command;
     if (feeder > 0) {
         kill(feeder, SIGKILL); // a program that stopped early leaves it waiting
         waitpid(feeder, nullptr, 0);

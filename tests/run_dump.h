@@ -13,6 +13,7 @@ struct DumpRun {
     std::string errors;  // standard error
     int status;          // exit status, or 128 + the signal that ended it, as a shell says
     std::string command; // what was run, for a failure's message
+    bool hung = false;   // killed at its deadline: the test has failed and said so
 };
 
 // Everything a run left, for a failure's message: the command, its status,
@@ -24,11 +25,16 @@ struct RunOptions {
     const char* stdout_path = nullptr; // standard output goes to this file instead of being kept
     size_t read_then_close = 0;        // when not 0: keep this many bytes, then close the pipe
     bool ignore_sigpipe = false;       // the program starts with SIGPIPE ignored
-    double deadline = 30;              // seconds; a run still going then is killed
+    double deadline = 30;              // seconds, times time_scale(); a run still going then is killed
     const char* stdin_from = nullptr;  // this file is fed to standard input through a pipe
     const char* fifo = nullptr;        // with stdin_from: fed through this named pipe instead
     bool host_program = false;         // runs on this host as it is, not through the launcher (a shell)
 };
+
+// How many times longer than on a quiet machine a run may take before it
+// counts as hung: DUMPERS_TEST_TIME_SCALE from the environment, else the
+// build's own (its preset's, tests/CMakeLists.txt).
+double time_scale();
 
 // The programs under test: this build's own, or, where the environment's
 // DUMPERS_TEST_WINDOWS_DIR names a folder, the Windows programs in it, each

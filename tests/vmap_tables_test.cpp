@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -29,12 +30,15 @@ int32_t unk0_of(int32_t i) { return 7 * i - 1000; }
 Bytes table(int16_t tmap, int32_t cnt, bool third_array)
 {
     Bytes out = cat(Bytes(8, 0xCC), i8(-1), i16(tmap), i32(cnt));
+    out.reserve(out.size() + (third_array ? 16 : 12) * static_cast<size_t>(cnt));
+    for (int32_t i = 0; i < cnt; ++i) {
+        put_f32(out, first_of(i));
+        put_f32(out, second_of(i));
+    }
     for (int32_t i = 0; i < cnt; ++i)
-        append(out, f32(first_of(i)), f32(second_of(i)));
-    for (int32_t i = 0; i < cnt; ++i)
-        append(out, i32(unk0_of(i)));
+        put_le(out, static_cast<uint32_t>(unk0_of(i)), 4);
     if (third_array)
-        append(out, Bytes(4 * static_cast<size_t>(cnt), 0xDD));
+        out.resize(out.size() + 4 * static_cast<size_t>(cnt), 0xDD);
     return out;
 }
 
@@ -60,11 +64,24 @@ std::string table_lines(int16_t tmap, int32_t tables, int32_t cnt, bool entries 
     return text;
 }
 
+// Under the sanitizers every entry costs many times what it costs
+// otherwise, and on small buffers a few hundred entries already cross the
+// window and many runs: there the long tables are shorter, and still take
+// the same paths.
+#if defined(DUMPERS_SANITIZED) || defined(DUMPERS_SMALL_BUFFERS)
+constexpr bool shortened = true;
+#else
+constexpr bool shortened = false;
+#endif
+constexpr int32_t runs(size_t n) { return static_cast<int32_t>(n * table_run); }
+
 // Three tables in one chunk: one that spans several runs, one short enough to be decoded in place, and one with its
-// third array.
-constexpr int32_t long_cnt = 200000;
+// third array, which spans two. The first's arrays are more than the 64 KiB that a file-size limit below leaves its
+// spool.
+constexpr int32_t long_cnt = shortened ? runs(2) + 8000 : 200000;
 constexpr int32_t short_cnt = 100;
-constexpr int32_t last_cnt = 70000;
+constexpr int32_t last_cnt = shortened ? runs(1) + 100 : 70000;
+static_assert(12 * size_t{last_cnt} > window_size, "the long tables are read from their two places");
 
 Bytes three_tables()
 {
@@ -169,7 +186,7 @@ TEST(LongVMapTables, CutShortPrintTheHeaderThenTheShortPayloadLine)
 // ahead, inside the pairs.
 TEST(LongVMapTables, AFileCutShortWhileATableIsReadPrintsTheRunsReadThenTheShortPayloadLine)
 {
-    constexpr int32_t cnt = 3 * static_cast<int32_t>(table_run) + 5;
+    constexpr int32_t cnt = (shortened ? std::max(runs(2), static_cast<int32_t>(window_size / 8)) : runs(3)) + 5;
     const Bytes file = chunk(EMESH_CHUNK_VMAPS_2, i32(1), table(0, cnt, false));
     const size_t cut_to = 8 + window_size + 8;
     ASSERT_LT(cut_to, 8 + 4 + 15 + 8 * size_t{cnt}) << "the cut falls inside the pairs";
@@ -202,7 +219,7 @@ TEST(LongVMapTables, AFileCutShortWhileATableIsReadPrintsTheRunsReadThenTheShort
 // that did not.
 TEST(LongVMapTables, ATableThatCannotBeReadBackSaysHowMuchDidNotPrint)
 {
-    constexpr int32_t cnt = 3 * static_cast<int32_t>(table_run) + 5;
+    constexpr int32_t cnt = runs(shortened ? 2 : 3) + 5;
     const Bytes file = chunk(EMESH_CHUNK_VMAPS_2, i32(1), table(0, cnt, false));
     ASSERT_GT(12 * size_t{cnt}, window_size) << "the arrays are copied first";
     const std::string whole = table_lines(0, 1, cnt);
@@ -328,8 +345,12 @@ TEST(LongVMapTables, DeadOutputEndsTheRunBeforeAPipesTableIsCopied)
 {
     if (testing_windows_programs())
         GTEST_SKIP() << posix_alone;
-    const Bytes file = chunk(EMESH_CHUNK_VMAPS_2, i32(1), table(0, 1 << 20, false));
+    const Bytes file = chunk(EMESH_CHUNK_VMAPS_2, i32(1), table(0, shortened ? 1 << 17 : 1 << 20, false));
     const std::string path = write_temp_file("dead_output.object", file);
+    // The program has taken no more than its stream's buffer and the
+    // payload's window hold, and the header: a quarter of this.
+    const size_t taken_at_most = 4 * (input_buffer_size + window_size);
+    ASSERT_GT(file.size(), 2 * taken_at_most);
     const std::string dir = write_temp_file("dead_output_folder", {});
     std::filesystem::remove(dir);
     std::filesystem::create_directory(dir);
@@ -339,7 +360,7 @@ TEST(LongVMapTables, DeadOutputEndsTheRunBeforeAPipesTableIsCopied)
     const size_t newline = full.output.find('\n');
     ASSERT_NE(newline, std::string::npos) << full.output;
     EXPECT_EQ(full.output.substr(0, newline), "1");
-    EXPECT_GT(std::stoull(full.output.substr(newline + 1)), file.size() - (2 << 20)) << "bytes left in the pipe";
+    EXPECT_GT(std::stoull(full.output.substr(newline + 1)), file.size() - taken_at_most) << "bytes left in the pipe";
 
     DumpRun limited = piped_through_sh(path, dir, "ulimit -f 64 && exec $dump " + path + " >$dir/out");
     EXPECT_EQ(limited.errors, "OBJ parser: cannot write the output.\n");
@@ -352,20 +373,26 @@ TEST(LongVMapTables, APipesTableLeavesNoFileBehind)
 {
     if (testing_windows_programs())
         GTEST_SKIP() << posix_alone;
-    const Bytes file = three_tables();
-    const std::string path = write_temp_file("spooled.object", file);
+    const std::string path = write_temp_file("spooled.object", three_tables());
+    // Half of its arrays are more than a pipe, the stream's buffer and the
+    // payload's window hold together.
+    const std::string one_table =
+        write_temp_file("one_table.object", chunk(EMESH_CHUNK_VMAPS_2, i32(1), table(0, 1 << 16, false)));
     const std::string dir = write_temp_file("spool_folder", {});
     std::filesystem::remove(dir);
     std::filesystem::create_directory(dir);
+    const std::string fifo = write_temp_file("spool_fifo", {});
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string whole = "TMPDIR=$dir $dump /dev/stdin >/dev/null; echo $?; ls -A $dir";
-    // Half the first table's arrays arrive, then nothing: the copy is under
-    // way when the program is killed.
-    const std::string killed = "{ head -c " + std::to_string(6 * long_cnt) +
-        "; sleep 2; } 2>/dev/null | "
-        "TMPDIR=$dir $dump /dev/stdin >/dev/null & pid=$!; sleep 0.5; kill -9 $pid; "
-        "wait $pid; echo $?; ls -A $dir";
+    // Half of that table's arrays are written to a named pipe that the
+    // program reads, and the pipe stays open: once they are written, all but
+    // what the pipe holds has been taken, and the copy is under way, when the
+    // program is killed. Nothing waits on the clock.
+    const std::string killed = "TMPDIR=$dir $dump " + fifo + " >/dev/null & pid=$!; { head -c " +
+        std::to_string(6 << 16) + "; kill -9 $pid; } >" + fifo + "; wait $pid; echo $?; ls -A $dir";
     EXPECT_EQ(piped_through_sh(path, dir, whole).output, "0\n");
-    EXPECT_EQ(piped_through_sh(path, dir, killed).output, "137\n");
+    EXPECT_EQ(piped_through_sh(one_table, dir, killed).output, "137\n");
 }
 
 } // namespace

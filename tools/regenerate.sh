@@ -6,10 +6,16 @@
 # it (README.md, man/object_dump.1.in, the package description in
 # CMakeLists.txt), and README.md's example dump. It first builds, in the
 # default preset's folder, the two programs that write them, and nothing
-# else; review the diff after.
+# else, and ends by listing each file whose bytes it changed, made or
+# removed; review the diff after.
 #   tools/regenerate.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Every file it writes, each with a digest of its bytes.
+written=(examples fuzz/corpus README.md man/object_dump.1.in CMakeLists.txt)
+digests() { find "${written[@]}" -type f -print0 | sort -z | xargs -0 sha256sum; }
+before=$(digests)
 
 cmake --preset default >/dev/null
 cmake --build --preset default --target make_examples make_seeds
@@ -60,3 +66,11 @@ perl -0pi -e '
         }
         $command . $out
     }se' README.md
+
+echo "== rewritten by tools/regenerate.sh"
+awk 'NR == FNR { was[$2] = $1; next }
+     !($2 in was) { print "made     " $2; next }
+     was[$2] != $1 { print "changed  " $2 }
+     { delete was[$2] }
+     END { for (path in was) print "removed  " path }' <(printf '%s\n' "$before") <(digests) | sort -k2 |
+    grep . || echo "nothing: every file already held what the code writes"

@@ -43,6 +43,7 @@ export const SITE_FILES = [
     "byte_search/byte_search.js",
     "byte_search/byte_search_panel.js",
     "byte_search/byte_search_worker.js",
+    "byte_search/byte_search_messages.js",
     "compare/index.js",
     "compare/compare_align.js",
     "compare/compare_worker.js",

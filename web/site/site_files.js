@@ -48,4 +48,5 @@ export const SITE_FILES = [
     "compare/compare_align.js",
     "compare/compare_worker.js",
     "compare/compare_view.js",
+    "compare/compare_messages.js",
 ];

@@ -81,6 +81,10 @@ function bitLength(value) {
 // exactly from the decimal rather than through a double, whose own rounding
 // can land on a tie between two floats that the decimal is not on; null for
 // text that is no decimal number. { bits } or { error }.
+/**
+ * @param {string} typed
+ * @returns {{ bits: number, error?: undefined } | { error: string, bits?: undefined }}
+ */
 export function float32Bits(typed) {
     const text = typed.trim().toLowerCase();
     const infinite = /^([+-]?)inf(inity)?$/.exec(text);
@@ -133,7 +137,7 @@ export function float32Bits(typed) {
 function floatPattern(typed) {
     const found = float32Bits(typed);
     if (found.error) return found;
-    const { bits } = found;
+    const bits = /** @type {number} */ (found.bits);
     return { ...fixedPattern([bits & 0xff, (bits >>> 8) & 0xff, (bits >>> 16) & 0xff, bits >>> 24]), bits };
 }
 
@@ -205,7 +209,18 @@ export const SEARCH_WINDOW = 16 << 20;
 // until it returns true; scanned(upTo) after each window; done(window) when
 // a window's bytes are no longer needed. Returns the offset where it stopped
 // looking: the match found() stopped at, or `size`.
-export async function searchForward(read, size, pattern, { from = 0, windowBytes = SEARCH_WINDOW, found, scanned, done } = {}) {
+/**
+ * @typedef {{ from?: number, windowBytes?: number, found: (offset: number) => boolean,
+ *     scanned?: (upTo: number) => void, done?: (window: Uint8Array) => void }} ForwardSearch
+ */
+/**
+ * @param {(start: number, end: number) => Promise<Uint8Array>} read
+ * @param {number} size
+ * @param {{ bytes: Uint8Array, mask: Uint8Array | null }} pattern
+ * @param {ForwardSearch} [how]
+ */
+export async function searchForward(read, size, pattern,
+    { from = 0, windowBytes = SEARCH_WINDOW, found, scanned, done } = /** @type {ForwardSearch} */ ({})) {
     const matcher = new ByteMatcher(pattern);
     const last = size - matcher.length + 1; // the last offset a match can start at, plus one
     const windowAt = (start) => (start < last ? read(start, Math.min(size, start + windowBytes + matcher.length - 1)) : null);
@@ -234,6 +249,13 @@ export async function searchForward(read, size, pattern, { from = 0, windowBytes
 
 // The last match that starts before `before`, searching back from there a
 // window at a time: its offset, or -1.
+/**
+ * @param {(start: number, end: number) => Promise<Uint8Array>} read
+ * @param {number} size
+ * @param {{ bytes: Uint8Array, mask: Uint8Array | null }} pattern
+ * @param {{ before?: number, windowBytes?: number, scanned?: (upTo: number) => void,
+ *     done?: (window: Uint8Array) => void }} [how]
+ */
 export async function searchBackward(read, size, pattern, { before = size, windowBytes = SEARCH_WINDOW, scanned, done } = {}) {
     const matcher = new ByteMatcher(pattern);
     let end = Math.min(before, size - matcher.length + 1);

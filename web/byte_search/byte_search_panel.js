@@ -8,9 +8,15 @@
 // stands on, so that a pattern found a billion times costs the tab what one
 // found a thousand times does.
 
-import { countedNumber, sizeWords } from "../base/index.js";
+import { countedNumber, sizeWords, handle } from "../base/index.js";
 import { formatFloat32 } from "../views/index.js";
 import { parsePattern, patternHex } from "./byte_search.js";
+import { countMessage, findMessage, FROM_COUNT, FROM_FIND } from "./byte_search_messages.js";
+
+/** @typedef {import("./byte_search_messages.js").FromCount} FromCount */
+/** @typedef {import("./byte_search_messages.js").FromFind} FromFind */
+/** @typedef {import("./byte_search_messages.js").FindQuestion} FindQuestion */
+/** @typedef {import("./byte_search_messages.js").SearchPattern} SearchPattern */
 
 export const KEEP_HITS = 1 << 16;
 
@@ -36,6 +42,15 @@ export function hitPlace(offset, record, parent) {
 }
 
 export class ByteSearch {
+    // What one search has: clear() and start() set each.
+    /** @type {SearchPattern | null} */ pattern = null;
+    /** @type {Float64Array | null} */ kept = null;
+    keptCount = 0;
+    count = 0;
+    /** @type {{ index: number, offset: number, place?: string } | null} */ current = null;
+    stepping = 0;
+    lastSaid = 0;
+
     // `elements`: form, kind, input, previous, next, stop, progress, status,
     // where. `hooks`: show(offset, length) shows a hit in the bytes pane;
     // holding(offset) and record(index) answer with the outline's records;
@@ -124,7 +139,8 @@ export class ByteSearch {
             this.say(pattern.error);
             return;
         }
-        this.pattern = pattern;
+        const searched = /** @type {SearchPattern} */ (pattern); // a pattern, not an error
+        this.pattern = searched;
         this.kept = new Float64Array(Math.max(1, this.keepHits));
         this.state = "counting";
         this.described = this.describe(kind, pattern);
@@ -141,7 +157,7 @@ export class ByteSearch {
         this.counter = counter;
         counter.onmessage = (event) => this.fromCounter(counter, event.data);
         counter.onerror = (event) => this.failed(counter, event.message);
-        counter.postMessage({ type: "count", file: this.file, pattern: { bytes: pattern.bytes, mask: pattern.mask }, keep: this.kept.length });
+        counter.postMessage(countMessage(this.file, searched, this.kept.length));
     }
 
     describe(kind, pattern) {
@@ -156,39 +172,46 @@ export class ByteSearch {
         return `${kind} ${typed} (${hex})`;
     }
 
+    /**
+     * @param {Worker} counter
+     * @param {FromCount} message
+     */
     fromCounter(counter, message) {
         if (counter !== this.counter) return;
         const { status, progress } = this.elements;
-        if (message.type === "hits") {
-            const room = this.kept.length - this.keptCount;
-            this.kept.set(message.offsets.subarray(0, room), this.keptCount);
-            this.keptCount += Math.min(room, message.offsets.length);
-            this.count = message.count;
-            status.dataset.count = String(this.count);
-            progress.value = message.at;
-            const read = `${Math.floor((100 * message.at) / Math.max(1, this.file.size))}%`;
-            progress.setAttribute("aria-valuetext", `${read} of the file read`);
-            // A screen reader hears the count once a second, not at every window.
-            const now = performance.now();
-            if (now - this.lastSaid > 1000) {
-                this.lastSaid = now;
-                this.say(`${countedNumber(this.count, "hit")} so far (${read} of ${this.file.name} read)…`);
-            }
-            if (this.count > 0 && !this.current && !this.stepping) this.step(1);
-        } else if (message.type === "counted") {
-            this.count = message.count;
-            this.state = "whole";
-            this.counter.terminate();
-            this.counter = null;
-            progress.hidden = true;
-            this.elements.stop.disabled = !this.finder;
-            status.dataset.count = String(this.count);
-            status.dataset.state = "whole";
-            this.say(`${countedNumber(this.count, "hit")} of ${this.described} in ${this.file.name}.`);
-            this.tellHit();
-        } else if (message.type === "failed") {
-            this.failed(counter, message.message);
-        }
+        handle(FROM_COUNT, {
+            hits: (message) => {
+                const kept = /** @type {Float64Array} */ (this.kept); // made by start() with its count
+                const room = kept.length - this.keptCount;
+                kept.set(message.offsets.subarray(0, room), this.keptCount);
+                this.keptCount += Math.min(room, message.offsets.length);
+                this.count = message.count;
+                status.dataset.count = String(this.count);
+                progress.value = message.at;
+                const read = `${Math.floor((100 * message.at) / Math.max(1, this.file.size))}%`;
+                progress.setAttribute("aria-valuetext", `${read} of the file read`);
+                // A screen reader hears the count once a second, not at every window.
+                const now = performance.now();
+                if (now - this.lastSaid > 1000) {
+                    this.lastSaid = now;
+                    this.say(`${countedNumber(this.count, "hit")} so far (${read} of ${this.file.name} read)…`);
+                }
+                if (this.count > 0 && !this.current && !this.stepping) this.step(1);
+            },
+            counted: (message) => {
+                this.count = message.count;
+                this.state = "whole";
+                counter.terminate();
+                this.counter = null;
+                progress.hidden = true;
+                this.elements.stop.disabled = !this.finder;
+                status.dataset.count = String(this.count);
+                status.dataset.state = "whole";
+                this.say(`${countedNumber(this.count, "hit")} of ${this.described} in ${this.file.name}.`);
+                this.tellHit();
+            },
+            failed: (message) => this.failed(counter, message.message),
+        }, message);
     }
 
     failed(worker, words) {
@@ -224,6 +247,10 @@ export class ByteSearch {
 
     // Looks for the hit after `from` or before `before` in a worker of its
     // own, beyond the hits kept.
+    /**
+     * @param {FindQuestion} question
+     * @returns {Promise<number | null>}
+     */
     find(question) {
         return new Promise((resolve) => {
             const finder = new Worker(new URL("./byte_search_worker.js", import.meta.url), { type: "module" });
@@ -236,15 +263,16 @@ export class ByteSearch {
                 this.elements.stop.disabled = !this.counter;
                 resolve(offset);
             };
-            finder.onmessage = (event) => {
-                const message = event.data;
-                if (message.type === "looking")
+            finder.onmessage = (event) => handle(FROM_FIND, {
+                looking: (message) => {
                     this.elements.where.textContent = `Looking for the hit at 0x${searchHex(message.at)}…`;
-                else if (message.type === "found") ended(message.offset);
-                else if (message.type === "failed") ended(-1);
-            };
+                },
+                found: (message) => ended(message.offset),
+                failed: () => ended(-1),
+            }, /** @type {FromFind} */ (event.data));
             finder.onerror = () => ended(-1);
-            finder.postMessage({ type: "find", file: this.file, pattern: { bytes: this.pattern.bytes, mask: this.pattern.mask }, ...question });
+            // A step is taken only with a pattern searched for.
+            finder.postMessage(findMessage(this.file, /** @type {SearchPattern} */ (this.pattern), question));
         });
     }
 
@@ -281,7 +309,8 @@ export class ByteSearch {
         }
         const stepping = ++this.steps;
         this.stepping = stepping;
-        const offset = index < this.keptCount ? this.kept[index] : await this.find(question);
+        // Kept offsets come with the pattern: start() makes both.
+        const offset = index < this.keptCount ? /** @type {Float64Array} */ (this.kept)[index] : await this.find(question);
         if (this.stepping !== stepping) return;
         this.stepping = 0;
         if (offset === null) return;
@@ -304,7 +333,8 @@ export class ByteSearch {
     // Which hit is shown, of how many, and where it is.
     tellHit() {
         const { where } = this.elements;
-        const { index, offset, place } = this.current || {};
+        // No place yet: no hit to tell of.
+        const { index, offset, place } = /** @type {{ index: number, offset: number, place?: string }} */ (this.current || {});
         if (place === undefined) return;
         const soFar = this.state === "whole" ? "" : " so far";
         where.dataset.offset = String(offset);

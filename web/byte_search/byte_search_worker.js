@@ -1,37 +1,38 @@
-// One search of the picked file's bytes, off the page's thread. The page
-// sends one of:
-// - { type: "count", file, pattern, keep }: every match, counted; the
-//   offsets of the first `keep` go to the page in batches of { type: "hits",
-//   offsets, count, at } (at least ten times a second while it reads: the
-//   count so far and how far it has read), then { type: "counted", count }.
-// - { type: "find", file, pattern, from, direction, before }: the first
-//   match at `from` or after it (direction 1), or the last before `before`
-//   (direction -1): { type: "found", offset }, -1 for none, with
-//   { type: "looking", at } while it reads.
-// The page stops a search by ending the worker. Failures come as
-// { type: "failed", message }.
+// One search of the picked file's bytes, off the page's thread: a count or
+// a find, as byte_search_messages.js tells. The page stops a search by
+// ending the worker.
+import { handle } from "../base/index.js";
 import { searchForward, searchBackward } from "./byte_search.js";
+import { TO_SEARCH, hitsMessage, countedMessage, lookingMessage, foundMessage, failedMessage } from "./byte_search_messages.js";
+
+/** @typedef {import("./byte_search_messages.js").ToSearch} ToSearch */
+/** @typedef {import("./byte_search_messages.js").CountMessage} CountMessage */
+/** @typedef {import("./byte_search_messages.js").FindMessage} FindMessage */
 
 // A window searched is freed at once rather than left to the collector,
 // which a worker busy reading runs seldom: handed (transferred, so nothing
 // is copied) to a port whose other end is closed, which drops it.
 const drain = new MessageChannel();
 drain.port2.close();
+/** @param {Uint8Array} window */
 function done(window) {
     drain.port1.postMessage(null, [window.buffer]);
 }
 
+/** @param {File} file */
 function reader(file) {
     return async (start, end) => new Uint8Array(await file.slice(start, end).arrayBuffer());
 }
 
+/** @param {CountMessage} message */
 async function count({ file, pattern, keep }) {
     let count = 0;
+    /** @type {number[]} */
     let kept = [];
     let lastPost = performance.now();
     const post = (at) => {
         const offsets = Float64Array.from(kept);
-        postMessage({ type: "hits", offsets, count, at }, [offsets.buffer]);
+        postMessage(hitsMessage(offsets, count, at), [offsets.buffer]);
         kept = [];
         lastPost = performance.now();
     };
@@ -48,27 +49,34 @@ async function count({ file, pattern, keep }) {
         done,
     });
     post(file.size);
-    postMessage({ type: "counted", count });
+    postMessage(countedMessage(count));
 }
 
+/** @param {FindMessage} message */
 async function find({ file, pattern, from, direction, before }) {
     let lastPost = performance.now();
     const scanned = (at) => {
         if (performance.now() - lastPost < 100) return;
-        postMessage({ type: "looking", at });
+        postMessage(lookingMessage(at));
         lastPost = performance.now();
     };
     const offset = direction > 0
         ? await searchForward(reader(file), file.size, pattern, { from, found: () => true, scanned, done })
         : await searchBackward(reader(file), file.size, pattern, { before, scanned, done });
-    postMessage({ type: "found", offset: offset >= file.size ? -1 : offset });
+    postMessage(foundMessage(offset >= file.size ? -1 : offset));
 }
 
 self.onmessage = async (event) => {
     try {
-        if (event.data.type === "count") await count(event.data);
-        else await find(event.data);
+        // `handle` starts the search; its end, or its failure, is awaited here.
+        let search = null;
+        handle(TO_SEARCH, {
+            count: (message) => { search = count(message); },
+            find: (message) => { search = find(message); },
+        }, /** @type {ToSearch} */ (event.data));
+        await search;
     } catch (error) {
-        postMessage({ type: "failed", message: String(error && error.message ? error.message : error) });
+        const failure = /** @type {{ message?: string } | null | undefined} */ (error);
+        postMessage(failedMessage(String(failure && failure.message ? failure.message : error)));
     }
 };

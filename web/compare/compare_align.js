@@ -103,6 +103,7 @@ function holdsNodes(tree, index) {
 // The rows of the comparison, in the order of the trees' lines: for each
 // row the record of `a` and of `b` it shows (-1: none) and its level.
 export function alignTrees(a, b) {
+    /** @type {{ a: number[], b: number[], level: number[] }} */
     const rows = { a: [], b: [], level: [] };
     const push = (i, j, level) => {
         rows.a.push(i);

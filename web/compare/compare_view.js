@@ -11,10 +11,14 @@
 // questions to that run's store, the Program list) comes through
 // connectComparison.
 
-import { countedNumber, sizeWords, hex } from "../base/index.js";
+import { countedNumber, sizeWords, hex, handle } from "../base/index.js";
 import { programFor, firstId, startRunWorker } from "../run/index.js";
 import { tabFolder, startStoreWorker } from "../store/index.js";
 import { byteCharacter } from "../views/index.js";
+import { MARK, FROM_COMPARE, compareMessage, rowsQuestion, stepQuestion } from "./compare_messages.js";
+
+/** @typedef {import("./compare_messages.js").FromCompare} FromCompare */
+/** @typedef {import("./compare_messages.js").Records} Records */
 
 const COMPARE_ROWS_SHOWN = 16; // rows of the comparison's tree on screen
 const RECORDS_AT_ONCE = 16384; // records asked of a store at a time
@@ -23,7 +27,6 @@ const SIDE_LINES = 20; // lines of each dump shown beside the other's
 const DIFFERING_LINES_AT_ONCE = 8192; // lines of each dump compared at a time
 const MARK_WORDS = ["same", "changed", "only in the first file", "only in the second file", "holds differences", "being compared"];
 const MARK_CLASSES = ["same", "changed", "only-first", "only-second", "inside", "pending"];
-const COMPARE_MARK = { same: 0, changed: 1, onlyA: 2, onlyB: 3, inside: 4, pending: 5 };
 
 /**
  * What the comparison takes of the page.
@@ -53,12 +56,13 @@ export function currentComparison() {
 // side: the bytes from `bytesFrom` of its payload, the lines from
 // `linesFrom` of its lines.
 let sides = null;
-const $c = (id) => document.getElementById(id);
+// One of the comparison's elements, which index.html always has.
+const $c = (id) => /** @type {HTMLElement} */ (document.getElementById(id));
 const compareSection = $c("compare");
 const compareStatus = $c("compare-status");
 const compareSummary = $c("compare-summary");
 const differenceStatus = $c("difference-status");
-const compareFileInput = $c("compare-file");
+const compareFileInput = /** @type {HTMLInputElement} */ ($c("compare-file"));
 
 function hexId(id) {
     return `0x${hex(id, 4)}`;
@@ -82,7 +86,7 @@ function compareNodeWords(info) {
         ? `${info.a.size} bytes in the first, ${info.b.size} in the second`
         : `${record.size} bytes`;
     let mark = MARK_WORDS[info.mark];
-    if (info.mark === COMPARE_MARK.changed) {
+    if (info.mark === MARK.changed) {
         mark = `changed: ${countedNumber(info.differ, "byte")} ${info.differ === 1 ? "differs" : "differ"} from payload offset 0x${info.first.toString(16).toUpperCase()}`;
         if (info.truncatedA) mark += "; the first file ends inside it";
         if (info.truncatedB) mark += "; the second file ends inside it";
@@ -218,7 +222,7 @@ class CompareTree {
 }
 
 const compareTree = new CompareTree($c("compare-tree"), {
-    fetchRows: (from, n) => (comparison && comparison.ask ? comparison.ask({ type: "rows", from, n }) : Promise.resolve([])),
+    fetchRows: (from, n) => (comparison && comparison.ask ? comparison.ask(rowsQuestion(from, n)) : Promise.resolve([])),
     choose: (info) => showSides(info),
 });
 
@@ -320,8 +324,9 @@ function endComparison() {
 // objects at once would cost the tab some 150 MiB.
 const RECORD_FIELDS = { offset: Float64Array, line: Float64Array, end: Float64Array, id: Uint32Array, size: Uint32Array, depth: Uint8Array, skipped: Uint8Array, name: Uint16Array };
 
+/** @returns {Promise<Records>} */
 async function recordsOf(ask) {
-    const side = { count: 0, names: [""] };
+    const side = /** @type {Records} */ ({ count: 0, names: [""] }); // and a typed array a field, made below
     let room = RECORDS_AT_ONCE;
     for (const [field, Type] of Object.entries(RECORD_FIELDS)) side[field] = new Type(room);
     const numbers = new Map([["", 0]]);
@@ -348,7 +353,7 @@ async function recordsOf(ask) {
                 numbers.set(record.name, side.names.length);
                 side.names.push(record.name);
             }
-            side.name[i] = numbers.get(record.name);
+            side.name[i] = /** @type {number} */ (numbers.get(record.name)); // set just above where new
         }
         if (batch.length < RECORDS_AT_ONCE) break;
     }
@@ -368,35 +373,38 @@ async function bothEnded(current) {
     current.ask = asker(worker, current.pendingC);
     const dumps = `${current.programB} ${current.second.name}: exit status ${current.exitB}, ${countedNumber(current.linesB, "line")}.`;
     worker.onmessage = (event) => {
+        /** @type {FromCompare} */
         const message = event.data;
         if (comparison !== current) return;
-        if (message.type === "answer") {
-            answered(current.pendingC, message);
-        } else if (message.type === "aligned") {
-            compareSection.dataset.state = "comparing";
-            compareTree.reset(message.rows);
-        } else if (message.type === "progress") {
-            const seconds = ((performance.now() - current.comparing) / 1000).toFixed(1);
-            compareStatus.textContent = message.done < message.total
-                ? `Compared ${sizeWords(message.done)} of ${sizeWords(message.total)} of paired payloads… ${dumps}`
-                : `Compared ${sizeWords(message.total)} of paired payloads in ${seconds} s. ${dumps}`;
-            const now = performance.now();
-            if (!current.drawn || now - current.drawn > 500) {
-                current.drawn = now;
+        handle(FROM_COMPARE, {
+            answer: (message) => answered(current.pendingC, message),
+            aligned: (message) => {
+                compareSection.dataset.state = "comparing";
+                compareTree.reset(message.rows);
+            },
+            progress: (message) => {
+                const seconds = ((performance.now() - current.comparing) / 1000).toFixed(1);
+                compareStatus.textContent = message.done < message.total
+                    ? `Compared ${sizeWords(message.done)} of ${sizeWords(message.total)} of paired payloads… ${dumps}`
+                    : `Compared ${sizeWords(message.total)} of paired payloads in ${seconds} s. ${dumps}`;
+                const now = performance.now();
+                if (!current.drawn || now - current.drawn > 500) {
+                    current.drawn = now;
+                    compareTree.draw();
+                }
+            },
+            failed: (message) => failComparison(current, `The comparison could not read the files: ${message.message}`),
+            compared: (message) => {
+                current.summary = message.summary;
+                compareSummary.textContent = summaryWords(message.summary);
+                compareSection.dataset.state = "done";
                 compareTree.draw();
-            }
-        } else if (message.type === "failed") {
-            failComparison(current, `The comparison could not read the files: ${message.message}`);
-        } else if (message.type === "compared") {
-            current.summary = message.summary;
-            compareSummary.textContent = summaryWords(message.summary);
-            compareSection.dataset.state = "done";
-            compareTree.draw();
-        }
+            },
+        }, message);
     };
     worker.onerror = (event) => failComparison(current, `The comparison failed: ${event.message}`);
     const buffers = (side) => Object.keys(RECORD_FIELDS).map((field) => side[field].buffer);
-    worker.postMessage({ type: "compare", a, b, fileA: current.first, fileB: current.second }, [...buffers(a), ...buffers(b)]);
+    worker.postMessage(compareMessage(a, b, current.first, current.second), [...buffers(a), ...buffers(b)]);
 }
 
 // The next or previous difference from the tree's active row.
@@ -406,14 +414,14 @@ async function stepDifference(direction) {
     // From the node shown, or from just before the active row where none is.
     const active = compareTree.active;
     const from = sides && sides.info.row === active ? active : direction > 0 ? active - 1 : active;
-    const found = await current.ask({ type: "step", from, direction });
+    const found = await current.ask(stepQuestion(from, direction));
     if (comparison !== current) return;
     if (!found) {
         differenceStatus.textContent = "No differences: the files are the same, chunk by chunk.";
         return;
     }
     await compareTree.activate(found.row);
-    const [info] = await current.ask({ type: "rows", from: found.row, n: 1 });
+    const [info] = await current.ask(rowsQuestion(found.row, 1));
     differenceStatus.textContent = `Difference ${found.place} of ${found.of}: ${compareNodeWords(info)}.`;
     differenceStatus.dataset.row = String(found.row);
     showSides(info);
@@ -424,7 +432,7 @@ async function stepDifference(direction) {
 function showSides(info) {
     const current = comparison;
     if (!current) return;
-    const first = info.mark === COMPARE_MARK.changed ? info.first : 0;
+    const first = info.mark === MARK.changed ? info.first : 0;
     sides = { info, current, bytesFrom: Math.max(0, Math.floor(first / 16) * 16 - 32), linesFrom: 0 };
     const section = $c("compare-sides");
     section.hidden = false;
@@ -523,7 +531,7 @@ async function drawLines() {
     };
     const [x, y] = await Promise.all([read(page.askStore, info.a, spanA), read(current.askB, info.b, spanB)]);
     if (sides !== shown) return;
-    const body = $c("compare-lines").tBodies[0];
+    const body = /** @type {HTMLTableElement} */ ($c("compare-lines")).tBodies[0];
     body.replaceChildren();
     for (let k = 0; k < Math.max(x.length, y.length); k++) {
         const row = body.insertRow();
@@ -547,9 +555,9 @@ async function drawLines() {
     }
     const most = Math.max(spanA, spanB);
     $c("compare-lines-where").textContent = `Lines ${linesFrom + 1}–${Math.min(most, linesFrom + SIDE_LINES)} of the node's ${countedNumber(most, "line")}.`;
-    $c("compare-lines-earlier").disabled = linesFrom === 0;
-    $c("compare-lines-later").disabled = linesFrom + SIDE_LINES >= most;
-    $c("compare-lines-first").disabled = !(info.a && info.b);
+    /** @type {HTMLButtonElement} */ ($c("compare-lines-earlier")).disabled = linesFrom === 0;
+    /** @type {HTMLButtonElement} */ ($c("compare-lines-later")).disabled = linesFrom + SIDE_LINES >= most;
+    /** @type {HTMLButtonElement} */ ($c("compare-lines-first")).disabled = !(info.a && info.b);
     shown.spans = [spanA, spanB];
 }
 
@@ -624,7 +632,8 @@ $c("difference-previous").addEventListener("click", () => stepDifference(-1));
 $c("compare-end").addEventListener("click", () => endComparison());
 compareFileInput.addEventListener("change", () => {
     const shown = page.shownFile();
-    if (compareFileInput.files.length > 0 && shown) compareFiles(shown, compareFileInput.files[0]);
+    const files = /** @type {FileList} */ (compareFileInput.files); // a file input's, never null
+    if (files.length > 0 && shown) compareFiles(shown, files[0]);
     compareFileInput.value = "";
 });
 

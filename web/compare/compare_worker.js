@@ -1,15 +1,24 @@
 // The comparison of two files, chunk by chunk, off the page's thread. The
-// page sends both files and the outline's records of both dumps
-// ({ type: "compare", a, b, fileA, fileB }); this worker lines the trees up
+// page sends both files and the outline's records of both dumps (what the
+// two say to each other is compare_messages.js's); this worker lines the trees up
 // (compare_align.js) and then compares the payloads of the paired chunks,
 // streamed through a window of each file, so that two files of many GB
 // cost it two windows and the two after them: four bytes are taken at once
 // where they agree, and byte by byte only where they do not. It tells the page how far it is,
 // and answers the page's questions: the rows to show, the next or previous
 // difference, and the summary.
+import { handle } from "../base/index.js";
 import { alignTrees } from "./compare_align.js";
+import {
+    MARK, TO_COMPARE, alignedMessage, progressMessage, comparedMessage, failedMessage, answerMessage,
+} from "./compare_messages.js";
 
-const MARK = { same: 0, changed: 1, onlyA: 2, onlyB: 3, inside: 4, pending: 5 };
+/** @typedef {import("./compare_messages.js").ToCompare} ToCompare */
+/** @typedef {import("./compare_messages.js").RecordInfo} RecordInfo */
+/** @typedef {import("./compare_messages.js").RowInfo} RowInfo */
+/** @typedef {import("./compare_messages.js").Step} Step */
+// A dump's records, and the size of its file.
+/** @typedef {import("./compare_messages.js").Records & { fileSize: number }} Side */
 // Bytes of each file read at a time. A read of a picked file costs a round
 // trip whatever its size, and two at once go nearly twice as fast as one:
 // both files are read at once, and each one's next window while the last is
@@ -142,7 +151,7 @@ async function compareAll() {
             current.at += n;
             bytesDone += n;
             if (performance.now() > pause) {
-                postMessage({ type: "progress", done: bytesDone, total: bytesTotal });
+                postMessage(progressMessage(bytesDone, bytesTotal));
                 await new Promise((resolve) => setTimeout(resolve, 0));
                 pause = performance.now() + STEP_MS;
             }
@@ -239,10 +248,11 @@ function finish() {
     }
     differences = Int32Array.from(steps);
     summary = { changed, added, removed, bytes, most: most >= 0 ? rowInfo(most) : null, rows: rows.count };
-    postMessage({ type: "progress", done: bytesDone, total: bytesTotal });
-    postMessage({ type: "compared", summary });
+    postMessage(progressMessage(bytesDone, bytesTotal));
+    postMessage(comparedMessage(summary));
 }
 
+/** @returns {RecordInfo | null} */
 function recordInfo(side, index) {
     if (index < 0) return null;
     return {
@@ -260,6 +270,7 @@ function recordInfo(side, index) {
     };
 }
 
+/** @returns {RowInfo} */
 function rowInfo(r) {
     const parent = rows.parent[r];
     const parentRecord = parent >= 0 ? (rows.a[parent] >= 0 ? recordInfo(sides.a, rows.a[parent]) : recordInfo(sides.b, rows.b[parent])) : null;
@@ -279,6 +290,7 @@ function rowInfo(r) {
 }
 
 // The next (1) or previous (-1) difference from row `from`, round the ends.
+/** @returns {Step | null} */
 function step(from, direction) {
     if (!differences || differences.length === 0) return null;
     let low = 0;
@@ -294,22 +306,23 @@ function step(from, direction) {
     return { row: differences[place], place: place + 1, of: differences.length };
 }
 
-self.onmessage = (event) => {
-    const message = event.data;
-    if (message.type === "compare") {
-        sides = { a: message.a, b: message.b };
+self.onmessage = (event) => handle(TO_COMPARE, {
+    compare: (message) => {
+        sides = { a: /** @type {Side} */ (message.a), b: /** @type {Side} */ (message.b) };
         sides.a.fileSize = message.fileA.size;
         sides.b.fileSize = message.fileB.size;
         windowA = new FileWindow(message.fileA);
         windowB = new FileWindow(message.fileB);
         lineUp(sides.a, sides.b);
-        postMessage({ type: "aligned", rows: rows.count, total: bytesTotal });
-        compareAll().catch((error) => postMessage({ type: "failed", message: `${error.name}: ${error.message}` }));
-    } else if (message.type === "rows") {
+        postMessage(alignedMessage(rows.count, bytesTotal));
+        compareAll().catch((error) => postMessage(failedMessage(`${error.name}: ${error.message}`)));
+    },
+    rows: (message) => {
         const result = [];
         for (let r = Math.max(0, message.from); r < Math.min(rows ? rows.count : 0, message.from + message.n); r++) result.push(rowInfo(r));
-        postMessage({ type: "answer", request: message.request, result });
-    } else if (message.type === "step") {
-        postMessage({ type: "answer", request: message.request, result: step(message.from, message.direction) });
-    }
-};
+        postMessage(answerMessage(message.request, result));
+    },
+    step: (message) => {
+        postMessage(answerMessage(message.request, step(message.from, message.direction)));
+    },
+}, /** @type {ToCompare} */ (event.data));

@@ -43,8 +43,10 @@ export const SITE_FILES = [
     "byte_search/byte_search.js",
     "byte_search/byte_search_panel.js",
     "byte_search/byte_search_worker.js",
+    "byte_search/byte_search_messages.js",
     "compare/index.js",
     "compare/compare_align.js",
     "compare/compare_worker.js",
     "compare/compare_view.js",
+    "compare/compare_messages.js",
 ];

@@ -308,7 +308,7 @@ async function open(tabFolder, name, textMade) {
     marks = new Table(marksFile, MARK_WIDTH);
     problems = new Table(problemsFile, 2);
     outlineFile = recordsFile;
-    outline = new OutlineStore(outlineFile.handle || new MemoryRecords());
+    outline = new OutlineStore(outlineFile instanceof DiskFile ? outlineFile.handle : new MemoryRecords());
     return inMemory;
 }
 
@@ -558,8 +558,9 @@ async function startSearch(id, term, matchCase) {
         if (folder) folder.removeEntry(old.fileHandle.name).catch(() => {});
     }
     const answer = (words) => postMessage({ type: "searched", id, count: 0, done: true, size: text.size, at: 0, ...words });
-    const { bytes, unheld } = termBytes(term.replace(/\n/g, ""));
-    if (unheld) return answer({ unheld });
+    const wanted = termBytes(term.replace(/\n/g, ""));
+    if ("unheld" in wanted) return answer({ unheld: wanted.unheld });
+    const { bytes } = wanted;
     if (bytes.length === 0) return answer({ empty: true });
     if (bytes.length > SEARCH_TERM_LIMIT) return answer({ tooLong: SEARCH_TERM_LIMIT });
     if (!lineSearch) lineSearch = await loadLineSearch(await (await fetch(new URL("./line_search.wasm", import.meta.url))).arrayBuffer());
@@ -567,14 +568,14 @@ async function startSearch(id, term, matchCase) {
     if (generation !== searches) {
         // a later search has begun meanwhile
         file.release();
-        if (folder) folder.removeEntry(file.fileHandle.name).catch(() => {});
+        if (folder) folder.removeEntry(/** @type {DiskFile} */ (file).fileHandle.name).catch(() => {});
         return;
     }
     matchesFile = file;
     matches = new Table(matchesFile, 1);
     if (stopBefore === id) return searchStopped({ id });
-    search = { id, reader: null, lines: null };
-    search.lines = new LineSearch(lineSearch, bytes, !matchCase, (into, at) => search.reader.read(into, at));
+    const lines = new LineSearch(lineSearch, bytes, !matchCase, (into, at) => search.reader.read(into, at));
+    search = { id, reader: null, lines };
     setTimeout(searchStep, 0);
 }
 
@@ -677,6 +678,7 @@ function outlineRecords(from, n) {
 }
 
 // While the text's handle gives way to its File, questions wait.
+/** @type {Promise<unknown>} */
 let settling = Promise.resolve();
 
 self.onmessage = async (event) => {

@@ -11,13 +11,20 @@
 // picture of each of its meshes (the mesh room). Two files picked or dropped
 // together are compared (the compare room).
 
-import { counted, sizeWords, hex } from "./base/index.js";
-import { programFor, otherProgram, firstId, startRunWorker } from "./run/index.js";
-import { tabFolder, holdTabFolder, startStoreWorker } from "./store/index.js";
+import { counted, sizeWords, hex, handle } from "./base/index.js";
+import { programFor, otherProgram, firstId, startRunWorker, pageToRun } from "./run/index.js";
+import { tabFolder, holdTabFolder, startStoreWorker, discardStore, pageToStore } from "./store/index.js";
 import { DumpView, OutlineView, BytesPane, parseOffset } from "./views/index.js";
 import { MeshPane } from "./mesh/index.js";
 import { ByteSearch } from "./byte_search/index.js";
 import { connectComparison, compareFiles, currentComparison } from "./compare/index.js";
+
+/**
+ * @typedef {import("./run/index.js").RunToPage} RunToPage
+ * @typedef {import("./store/index.js").StoreToPage} StoreToPage
+ * @typedef {import("./store/index.js").Question} Question
+ * @typedef {import("./store/index.js").Results} Results
+ */
 
 const $ = (id) => document.getElementById(id);
 const fileInput = $("file");
@@ -48,12 +55,13 @@ let file = null;
 let search = { id: 0, count: 0, done: true };
 let problemsFrom = 0;
 let copied = null; // the text Ctrl+A took, for the copy that follows
-const view = new DumpView(dumpView, $("lines"), $("scrollbar"), $("scroll-spacer"), (message) => {
-    if (run) run.store.postMessage(message);
+// The view asks for the lines on screen as it moves.
+const view = new DumpView(dumpView, $("lines"), $("scrollbar"), $("scroll-spacer"), ({ first, count, request }) => {
+    if (run) run.store.postMessage(pageToStore.lines(first, count, request));
 }, $("view-place"));
 const outline = new OutlineView($("outline"), {
     empty: $("outline-empty"),
-    fetchRecords: (from, n) => askStore({ type: "outline", from, n }).then((records) => records || []),
+    fetchRecords: (from, n) => askStore(pageToStore.outline(from, n)).then((records) => records || []),
     choose: (record) => {
         view.showLine(record.line);
         showBytes(record.offset, record);
@@ -68,7 +76,7 @@ const meshPane = new MeshPane({
     pane: $("mesh-pane"), choice: $("mesh-choice"), reset: $("mesh-reset"), title: $("mesh-title"), canvas: $("mesh-canvas"),
     summary: $("mesh-summary"), legend: $("mesh-legend"), notes: $("mesh-notes"), hover: $("mesh-hover"), more: $("mesh-more"),
 }, {
-    find: (limit) => askStore({ type: "meshes", limit }),
+    find: (limit) => askStore(pageToStore.meshes(limit)),
     showFace: ({ offset, line, label }) => {
         view.showLine(line);
         if (file && !$("bytes").hidden) {
@@ -85,11 +93,12 @@ const byteSearch = new ByteSearch({
     status: $("byte-search-status"), where: $("byte-search-where"),
 }, {
     show: (offset, length) => showPlace(offset, { offset, length }),
-    holding: (offset) => askStore({ type: "holding", offset }),
-    record: (index) => askStore({ type: "outline", from: index, n: 1 }).then((records) => (records && records[0]) || null),
+    holding: (offset) => askStore(pageToStore.holding(offset)),
+    record: (index) => askStore(pageToStore.outline(index, 1)).then((records) => (records && records[0]) || null),
     outlineWhole: () => Boolean(run && run.stored),
 });
 let questions = 0;
+/** @type {Map<number, (result: Results[keyof Results] | null) => void>} */
 const asked = new Map(); // question number -> its promise's resolve
 
 // Bytes shown as characters one for one (ISO-8859-1).
@@ -143,8 +152,8 @@ async function start(chosen, extra = "") {
     store.onerror = (event) => finished(current, "failed", `The text could not be kept: ${event.message}`);
     worker.onmessage = (event) => fromRun(current, event.data);
     worker.onerror = (event) => finished(current, "failed", `The worker failed: ${event.message}`);
-    store.postMessage({ type: "open", folder: tabFolder, name: `run-${number}`, port: channel.port2 }, [channel.port2]);
-    worker.postMessage({ program, file: canRead ? chosen : null, folder: !canRead, port: channel.port1 }, [channel.port1]);
+    store.postMessage(pageToStore.open(tabFolder, `run-${number}`, channel.port2), [channel.port2]);
+    worker.postMessage(pageToRun.run(program, canRead ? chosen : null, !canRead, channel.port1), [channel.port1]);
     view.reset();
     outline.reset();
     meshPane.clear();
@@ -177,48 +186,52 @@ async function start(chosen, extra = "") {
 // The stored text of the run before goes, once its store has let go of it.
 function discardRun() {
     if (!run) return;
-    const { store, worker } = run;
-    worker.terminate();
-    store.onmessage = (event) => {
-        if (event.data.type === "discarded") store.terminate();
-    };
-    store.postMessage({ type: "discard" });
+    run.worker.terminate();
+    discardStore(run.store);
     run = null;
 }
 
+/** @param {RunToPage} message */
 function fromRun(current, message) {
     if (current !== run || current.ended) return;
-    if (message.type === "progress") {
-        current.read = message.read;
-        current.made = message.made;
-        showProgress(current);
-    } else if (message.type === "stderr") {
-        current.errors.push(bytesToText(new Uint8Array(message.bytes)));
-    } else if (message.type === "exit") {
-        current.exit = message.status;
-        current.read = current.file.size;
-        noteReads(message.reads);
-        showProgress(current);
-        if (current.stored) done(current);
-    } else if (message.type === "unreadable") {
-        // The picked file changed or went while it was read: what was made
-        // of it so far stays, said as such.
-        noteReads(message.reads);
-        current.store.postMessage({ type: "stop" });
-        current.unreadable = true;
-        finished(current, "failed", `${current.file.name} changed or can no longer be read; the text so far is kept.`);
-    } else if (message.type === "failed") {
-        current.store.postMessage({ type: "stop" });
-        finished(current, "failed", `${current.program} could not run: ${message.message}`);
-    }
+    handle("the run to the page", {
+        progress: (message) => {
+            current.read = message.read;
+            current.made = message.made;
+            showProgress(current);
+        },
+        stderr: (message) => {
+            current.errors.push(bytesToText(new Uint8Array(message.bytes)));
+        },
+        exit: (message) => {
+            current.exit = message.status;
+            current.read = current.file.size;
+            noteReads(message.reads);
+            showProgress(current);
+            if (current.stored) done(current);
+        },
+        unreadable: (message) => {
+            // The picked file changed or went while it was read: what was
+            // made of it so far stays, said as such.
+            noteReads(message.reads);
+            current.store.postMessage(pageToStore.stop());
+            current.unreadable = true;
+            finished(current, "failed", `${current.file.name} changed or can no longer be read; the text so far is kept.`);
+        },
+        failed: (message) => {
+            current.store.postMessage(pageToStore.stop());
+            finished(current, "failed", `${current.program} could not run: ${message.message}`);
+        },
+    }, message);
 }
 
+// What the store says of the run: all but that its files are gone, which
+// it says only of a run discarded (discardStore).
+/** @param {Exclude<StoreToPage, { type: "discarded" }>} message */
 function fromStore(current, message) {
     if (current !== run) return;
-    if (message.type === "opened") {
-        if (message.inMemory)
-            say(notice, "This browser gives the page no private file system here: the text is kept in this tab's memory, which a dump of gigabytes may run out of.");
-    } else if (message.type === "progress" || message.type === "stored") {
+    /** @param {Extract<StoreToPage, { type: "progress" | "stored" }>} message */
+    const kept = (message) => {
         current.lines = message.lines;
         current.bytes = message.bytes;
         if (message.problems !== current.problems) {
@@ -234,30 +247,36 @@ function fromStore(current, message) {
             if (current.exit !== null) done(current);
             else if (current.stopped) sayStopped(current);
         }
-    } else if (message.type === "lines") {
-        view.received(message);
-        markTextLine();
-    } else if (message.type === "answer") {
-        const resolve = asked.get(message.request);
-        asked.delete(message.request);
-        if (resolve) resolve(message.result);
-    } else if (message.type === "problems") {
-        listProblems(message);
-    } else if (message.type === "near") {
-        landed(message);
-    } else if (message.type === "searched") {
-        searched(message);
-    } else if (message.type === "copy") {
-        copied = message;
-        const size = sizeWords(message.size);
-        say(notice, message.whole
-            ? `The whole dump (${size}) is selected: Ctrl+C copies it.`
-            : `Ctrl+C copies the first ${sizeWords(message.text.length)} of the dump's ${size}; Save text has it all.`);
-    } else if (message.type === "saved") {
-        saved(current, message);
-    } else if (message.type === "trouble") {
-        console.warn(`The store: ${message.message}`);
-    }
+    };
+    handle("the store to the page", {
+        opened: (message) => {
+            if (message.inMemory)
+                say(notice, "This browser gives the page no private file system here: the text is kept in this tab's memory, which a dump of gigabytes may run out of.");
+        },
+        progress: kept,
+        stored: kept,
+        lines: (message) => {
+            view.received(message);
+            markTextLine();
+        },
+        answer: (message) => {
+            const resolve = asked.get(message.request);
+            asked.delete(message.request);
+            if (resolve) resolve(message.result);
+        },
+        problems: (message) => listProblems(message),
+        near: (message) => landed(message),
+        searched: (message) => searched(message),
+        copy: (message) => {
+            copied = message;
+            const size = sizeWords(message.size);
+            say(notice, message.whole
+                ? `The whole dump (${size}) is selected: Ctrl+C copies it.`
+                : `Ctrl+C copies the first ${sizeWords(message.text.length)} of the dump's ${size}; Save text has it all.`);
+        },
+        saved: (message) => saved(current, message),
+        trouble: (message) => console.warn(`The store: ${message.message}`),
+    }, message);
 }
 
 // The reads of the picked file, for the tests and the benchmark: how many,
@@ -315,7 +334,7 @@ function finished(current, state, words) {
 // Stops the run under way, if any: the text so far stays.
 function end(state) {
     if (!run || run.ended) return;
-    run.store.postMessage({ type: "stop" });
+    run.store.postMessage(pageToStore.stop());
     run.stopped = true;
     finished(run, state, stoppedWords(run));
 }
@@ -339,7 +358,7 @@ function showProblems() {
     if (count === 0) return;
     problemsTitle.textContent = count === 1 ? "1 problem line" : `${count} problem lines`;
     if (problemList.children.length < PROBLEMS_PER_PAGE || problemsFrom + PROBLEMS_PER_PAGE >= count)
-        run.store.postMessage({ type: "problems", from: problemsFrom, count: PROBLEMS_PER_PAGE });
+        run.store.postMessage(pageToStore.problems(problemsFrom, PROBLEMS_PER_PAGE));
 }
 
 function listProblems(message) {
@@ -382,7 +401,7 @@ function listProblems(message) {
 function pageProblems(step) {
     if (!run) return;
     problemsFrom = Math.max(0, problemsFrom + step * PROBLEMS_PER_PAGE);
-    run.store.postMessage({ type: "problems", from: problemsFrom, count: PROBLEMS_PER_PAGE });
+    run.store.postMessage(pageToStore.problems(problemsFrom, PROBLEMS_PER_PAGE));
 }
 
 // Next or previous problem or match, from the current line (or the top).
@@ -392,7 +411,7 @@ function step(of, direction) {
     if (!run) return;
     const from = view.current >= 0 ? view.current
         : view.following ? (direction > 0 ? -1 : view.total) : view.top - (direction > 0 ? 1 : 0);
-    run.store.postMessage({ type: "near", of, line: from, direction });
+    run.store.postMessage(pageToStore.near(of, from, direction));
 }
 
 function landed(message) {
@@ -417,7 +436,7 @@ function startSearch() {
     search = { id: search.id + 1, count: 0, done: false, term: searchInput.value, matchCase: matchCase.checked, first: true };
     searchStatus.textContent = "Searching…";
     $("search-stop").hidden = false;
-    run.store.postMessage({ type: "search", id: search.id, term: searchInput.value, matchCase: matchCase.checked });
+    run.store.postMessage(pageToStore.search(search.id, searchInput.value, matchCase.checked));
 }
 
 function searched(message) {
@@ -463,11 +482,16 @@ function saved(current, message) {
 
 // A question to the store about the outline, answered with `request`'s
 // number; null when the run has gone meanwhile.
+/**
+ * @template {Question["type"]} K
+ * @param {Question & { type: K }} question
+ * @returns {Promise<Results[K] | null>}
+ */
 function askStore(question) {
     if (!run) return Promise.resolve(null);
     const request = ++questions;
     return new Promise((resolve) => {
-        asked.set(request, resolve);
+        asked.set(request, /** @type {(result: Results[keyof Results] | null) => void} */ (resolve));
         run.store.postMessage({ ...question, request });
     });
 }
@@ -487,7 +511,7 @@ function showBytes(offset, record, hit) {
 // A place in the file, with the chunk that holds it marked, and a search's
 // hit there.
 async function showPlace(offset, hit) {
-    showBytes(offset, await askStore({ type: "holding", offset }), hit);
+    showBytes(offset, await askStore(pageToStore.holding(offset)), hit);
 }
 
 // The node of the text's current line, or of its top line, is marked in the
@@ -498,7 +522,7 @@ async function markTextLine() {
     const line = view.current >= 0 ? view.current : view.top;
     if (line === markedLine || !run) return;
     markedLine = line;
-    const record = await askStore({ type: "outlineAt", line });
+    const record = await askStore(pageToStore.outlineAt(line));
     outline.mark(record ? record.index : -1);
 }
 
@@ -546,7 +570,7 @@ fileInput.addEventListener("change", () => {
 });
 stopButton.addEventListener("click", () => end("stopped"));
 saveButton.addEventListener("click", () => {
-    if (run) run.store.postMessage({ type: "save" });
+    if (run) run.store.postMessage(pageToStore.save());
 });
 $("search-form").addEventListener("submit", (event) => event.preventDefault());
 searchInput.addEventListener("keydown", (event) => {
@@ -564,7 +588,7 @@ matchCase.addEventListener("change", () => {
 });
 $("search-next").addEventListener("click", () => step("match", 1));
 $("search-stop").addEventListener("click", () => {
-    if (run && !search.done) run.store.postMessage({ type: "stopSearch", id: search.id });
+    if (run && !search.done) run.store.postMessage(pageToStore.stopSearch(search.id));
 });
 $("search-previous").addEventListener("click", () => step("match", -1));
 $("goto-form").addEventListener("submit", (event) => {
@@ -589,7 +613,7 @@ $("lines").addEventListener("click", async (event) => {
     const shown = event.target.closest("#lines > div");
     if (!shown) return;
     const line = Number($("lines").dataset.firstLine) + [...$("lines").children].indexOf(shown);
-    const record = await askStore({ type: "outlineAt", line });
+    const record = await askStore(pageToStore.outlineAt(line));
     if (record && record.line === line) showBytes(record.offset, record);
 });
 $("problem-next").addEventListener("click", () => step("problem", 1));
@@ -604,7 +628,7 @@ dumpView.addEventListener("keydown", (event) => {
         event.preventDefault();
         if (!run) return;
         dumpView.classList.add("all");
-        run.store.postMessage({ type: "copy", limit: COPY_LIMIT });
+        run.store.postMessage(pageToStore.copy(COPY_LIMIT));
     }
 });
 dumpView.addEventListener("pointerdown", () => {

@@ -26,23 +26,25 @@ import { connectComparison, compareFiles, currentComparison } from "./compare/in
  * @typedef {import("./store/index.js").Results} Results
  */
 
-const $ = (id) => document.getElementById(id);
-const fileInput = $("file");
+// The page's elements, each there from the start (index.html).
+/** @param {string} id */
+const $ = (id) => /** @type {HTMLElement} */ (document.getElementById(id));
+const fileInput = /** @type {HTMLInputElement} */ ($("file"));
 const drop = $("drop");
-const programChoice = $("program");
-const stopButton = $("stop");
-const saveButton = $("save");
-const progress = $("progress");
+const programChoice = /** @type {HTMLSelectElement} */ ($("program"));
+const stopButton = /** @type {HTMLButtonElement} */ ($("stop"));
+const saveButton = /** @type {HTMLButtonElement} */ ($("save"));
+const progress = /** @type {HTMLProgressElement} */ ($("progress"));
 const progressText = $("progress-text");
 const status = $("status");
 const notice = $("notice");
 const problems = $("problems");
 const problemsTitle = $("problems-title");
-const problemList = $("problem-list");
-const searchInput = $("search");
-const matchCase = $("match-case");
+const problemList = /** @type {HTMLOListElement} */ ($("problem-list"));
+const searchInput = /** @type {HTMLInputElement} */ ($("search"));
+const matchCase = /** @type {HTMLInputElement} */ ($("match-case"));
 const searchStatus = $("search-status");
-const gotoInput = $("goto");
+const gotoInput = /** @type {HTMLInputElement} */ ($("goto"));
 const dumpView = $("view");
 
 const PROBLEMS_PER_PAGE = 100;
@@ -86,7 +88,7 @@ const meshPane = new MeshPane({
     },
     showOffset: (offset) => showPlace(offset),
 });
-const offsetInput = $("offset");
+const offsetInput = /** @type {HTMLInputElement} */ ($("offset"));
 const byteSearch = new ByteSearch({
     form: $("byte-search-form"), kind: $("byte-search-kind"), input: $("byte-search"), previous: $("byte-search-previous"),
     next: $("byte-search-next"), stop: $("byte-search-stop"), progress: $("byte-search-progress"),
@@ -394,8 +396,8 @@ function listProblems(message) {
         ? `${message.from + 1}–${last} of ${message.total}` : "";
     $("problems-earlier").hidden = message.total <= PROBLEMS_PER_PAGE;
     $("problems-later").hidden = message.total <= PROBLEMS_PER_PAGE;
-    $("problems-earlier").disabled = message.from === 0;
-    $("problems-later").disabled = last >= message.total;
+    /** @type {HTMLButtonElement} */ ($("problems-earlier")).disabled = message.from === 0;
+    /** @type {HTMLButtonElement} */ ($("problems-later")).disabled = last >= message.total;
 }
 
 function pageProblems(step) {
@@ -563,8 +565,9 @@ programChoice.addEventListener("blur", () => {
 
 fileInput.addEventListener("change", () => {
     // Two files are compared (compare_view.js).
-    if (fileInput.files.length === 2) compareFiles(fileInput.files[0], fileInput.files[1]);
-    else if (fileInput.files.length > 0) start(fileInput.files[0], ignoredWords(fileInput.files));
+    const files = /** @type {FileList} */ (fileInput.files); // a file input's are never null
+    if (files.length === 2) compareFiles(files[0], files[1]);
+    else if (files.length > 0) start(files[0], ignoredWords(files));
     // Picking the same file again (changed since, say) starts a new run.
     fileInput.value = "";
 });
@@ -610,7 +613,7 @@ $("bytes-form").addEventListener("submit", (event) => {
 });
 // A click on a header line shows its bytes.
 $("lines").addEventListener("click", async (event) => {
-    const shown = event.target.closest("#lines > div");
+    const shown = /** @type {Element} */ (event.target).closest("#lines > div");
     if (!shown) return;
     const line = Number($("lines").dataset.firstLine) + [...$("lines").children].indexOf(shown);
     const record = await askStore(pageToStore.outlineAt(line));
@@ -638,7 +641,7 @@ dumpView.addEventListener("pointerdown", () => {
 document.addEventListener("copy", (event) => {
     if (!copied || !dumpView.classList.contains("all")) return;
     event.preventDefault();
-    event.clipboardData.setData("text/plain", copied.text);
+    /** @type {DataTransfer} */ (event.clipboardData).setData("text/plain", copied.text); // a copy event's, never null
 });
 
 // Drop: one file at a time, or two to compare. A folder is given to the
@@ -653,7 +656,7 @@ document.addEventListener("dragleave", () => drop.classList.remove("over"));
 document.addEventListener("drop", (event) => {
     event.preventDefault();
     drop.classList.remove("over");
-    const files = event.dataTransfer.files;
+    const files = /** @type {DataTransfer} */ (event.dataTransfer).files; // a drop's, never null
     if (files.length === 0) return;
     if (files.length === 2) compareFiles(files[0], files[1]);
     else start(files[0], ignoredWords(files));

@@ -8,17 +8,30 @@
 // is drawn of it, not what the file holds. What cannot be drawn soundly is
 // left out and counted, with the offset of the first of each kind.
 
+import {
+    EMESH_CHUNK_MESHNAME, EMESH_CHUNK_BBOX, EMESH_CHUNK_VERTS, EMESH_CHUNK_FACES, EMESH_CHUNK_SFACE, EOBJ_CHUNK_SURFACES_2,
+} from "./mesh_layouts.js";
+
+// The chunks' ids, their records' sizes and the offsets of the fields read,
+// as chunk_kit/chunk_layouts.h describes them (mesh_layouts.js is written
+// from it).
 export const MESH_CHUNK = {
-    name: 0x1001, // EMESH_CHUNK_MESHNAME
-    bbox: 0x1004, // EMESH_CHUNK_BBOX
-    verts: 0x1005, // EMESH_CHUNK_VERTS
-    faces: 0x1006, // EMESH_CHUNK_FACES
-    sface: 0x1009, // EMESH_CHUNK_SFACE
+    name: EMESH_CHUNK_MESHNAME.id,
+    bbox: EMESH_CHUNK_BBOX.id,
+    verts: EMESH_CHUNK_VERTS.id,
+    faces: EMESH_CHUNK_FACES.id,
+    sface: EMESH_CHUNK_SFACE.id,
 };
 export const MESH_CHUNK_IDS = new Set(Object.values(MESH_CHUNK));
-export const SURFACES_ID = 0x0907; // EOBJ_CHUNK_SURFACES_2
-export const VERTEX_BYTES = 12;
-export const FACE_BYTES = 24;
+export const SURFACES_ID = EOBJ_CHUNK_SURFACES_2.id;
+const VERTEX = EMESH_CHUNK_VERTS.fields.verts.records;
+const FACE = EMESH_CHUNK_FACES.fields.faces.records;
+const BOX = EMESH_CHUNK_BBOX.fields;
+export const VERTEX_BYTES = VERTEX.size;
+export const FACE_BYTES = FACE.size;
+const AXIS_AT = [VERTEX.fields.x.offset, VERTEX.fields.y.offset, VERTEX.fields.z.offset];
+const CORNER_AT = [FACE.fields.vertex0.offset, FACE.fields.vertex1.offset, FACE.fields.vertex2.offset]; // its vertex
+const BOX_AT = [BOX.x0.offset, BOX.y0.offset, BOX.z0.offset, BOX.x1.offset, BOX.y1.offset, BOX.z1.offset];
 const PIECE_BYTES = 4 << 20; // bytes of the file asked for at once
 const MAX_VERTICES = 4 << 20; // vertices held: 48 MiB of floats
 export const MAX_DRAWN_FACES = 1 << 18; // faces drawn at once; a mesh of more is drawn decimated
@@ -227,7 +240,7 @@ export async function readMesh(read, fileSize, mesh, surfaces, progress = () => 
         const cursor = new PayloadCursor(read, chunks.bbox, fileSize);
         if ((await cursor.need(24)) === 24) {
             const view = cursor.view(24);
-            result.bbox = [0, 1, 2, 3, 4, 5].map((i) => view.getFloat32(4 * i, true));
+            result.bbox = [0, 1, 2, 3, 4, 5].map((i) => view.getFloat32(BOX_AT[i], true));
         }
     }
     const bad = await readVertices(read, fileSize, chunks.verts, result);
@@ -271,7 +284,7 @@ async function readVertices(read, fileSize, chunk, result) {
             let finite = true;
             let inside = true;
             for (let axis = 0; axis < 3; axis++) {
-                const value = view.getFloat32(i * VERTEX_BYTES + 4 * axis, true);
+                const value = view.getFloat32(i * VERTEX_BYTES + AXIS_AT[axis], true);
                 vertices[3 * v + axis] = value;
                 if (!Number.isFinite(value)) finite = false;
                 else if (bounds && (value < bounds[axis][0] || value > bounds[axis][1])) inside = false;
@@ -316,12 +329,12 @@ async function readFaces(read, fileSize, chunk, result, bad, progress) {
         for (let i = 0, f = first; i < n; i++, f++) {
             let sound = true;
             for (let corner = 0; corner < 3; corner++) {
-                const index = view.getInt32(i * FACE_BYTES + 8 * corner, true);
+                const index = view.getInt32(i * FACE_BYTES + CORNER_AT[corner], true);
                 if (index < 0 || index >= held) {
                     // A vertex the payload holds past those the page keeps is
                     // no fault of the file's.
                     const kind = index >= held && index < result.verticesInPayload ? "pastHeld" : "pastList";
-                    count(result.leftOut[kind], cursor.at + i * FACE_BYTES + 8 * corner);
+                    count(result.leftOut[kind], cursor.at + i * FACE_BYTES + CORNER_AT[corner]);
                     sound = false;
                 } else if (bad[index]) {
                     sound = false;
@@ -333,7 +346,7 @@ async function readFaces(read, fileSize, chunk, result, bad, progress) {
             }
             if (f % stride !== 0) continue;
             for (let corner = 0; corner < 3; corner++) {
-                const index = view.getInt32(i * FACE_BYTES + 8 * corner, true);
+                const index = view.getInt32(i * FACE_BYTES + CORNER_AT[corner], true);
                 positions.set(vertices.subarray(3 * index, 3 * index + 3), 9 * drawn + 3 * corner);
             }
             faceNumbers[drawn] = f;

@@ -39,6 +39,7 @@ export const SITE_FILES = [
     "views/cursor_values.js",
     "mesh/index.js",
     "mesh/mesh_read.js",
+    "mesh/mesh_layouts.js",
     "mesh/mesh_view.js",
     "mesh/mesh_pane.js",
     "byte_search/index.js",

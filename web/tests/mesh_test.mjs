@@ -231,12 +231,23 @@ async function millionChecks(page, browser) {
     const run = await pick(page, file);
     const shown = await pictured(page);
     const faces = 2 * MILLION_GRID * MILLION_GRID;
-    if (!shown.notes.some(({ text }) => /^Too many faces to draw at once: every 4th face is drawn, 250,632 of 1,002,528\.$/.test(text)))
-        fail(`million: the notes say ${JSON.stringify(shown.notes)}`);
-    const memory = peakMemory(browser).renderer;
-    if (memory > RENDERER_LIMIT_MIB) fail(`million: the renderer's peak memory is ${memory} MiB`);
+    // Drawn whole: every face, no note, and the grid's far corner lit in
+    // its colour as its near one is.
+    const drawn = await page.evaluate(() => meshPane.read.drawn);
+    if (drawn !== faces || shown.notes.length !== 0) fail(`million: ${drawn} faces drawn, the notes say ${JSON.stringify(shown.notes)}`);
+    const spots = [];
+    for (const x of [-0.4, -0.2, 0, 0.2, 0.4]) for (const y of [-0.4, -0.2, 0, 0.2, 0.4]) spots.push([x + 0.0007, y + 0.0003, 0]);
+    const seen = await page.evaluate((spots) => spots.map((point) => {
+        const at = meshPane.view.project(point);
+        return meshPane.view.pixel(at.x, at.y);
+    }), spots);
+    const unlit = seen.map(kind).filter((colour) => colour !== "red");
+    if (unlit.length) fail(`million: of 25 spots inside the grid, ${unlit.length} are not its colour: ${unlit.join(" ")}`);
+    const memory = peakMemory(browser);
+    for (const [process, peak] of Object.entries(memory))
+        if (peak > RENDERER_LIMIT_MIB) fail(`million: the ${process}'s peak memory is ${peak} MiB`);
     const runSeconds = /in ([\d.]+) s\./.exec(run.text);
-    console.log(`million (${faces} faces): run ${runSeconds ? runSeconds[1] : "?"} s, drawn ${shown.drawnMs} ms after the run's end; renderer peak ${memory} MiB`);
+    console.log(`million (${faces} faces): run ${runSeconds ? runSeconds[1] : "?"} s, drawn ${shown.drawnMs} ms after the run's end; renderer peak ${memory.renderer} MiB, browser ${memory.browser} MiB`);
     fs.rmSync(file);
 }
 

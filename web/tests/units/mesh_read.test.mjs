@@ -123,13 +123,13 @@ test("every mesh's drawn triangles are the faces the bytes hold, corner by corne
         for (const { mesh, read } of await readAll(bytes)) {
             meshes++;
             const plain = plainDecode(bytes, mesh);
-            assert.equal(read.stride, 1, label);
+            assert.equal(read.decimated, false, label);
             assert.deepEqual([...read.faceNumbers], plain.drawn.map((d) => d.face), label);
             plain.drawn.forEach((d, i) => d.corners.forEach((point, c) => point.forEach((value, axis) =>
                 assert.ok(sameFloat(read.positions[9 * i + 3 * c + axis], value), `${label}: face ${d.face}`))));
             assert.equal(read.verticesHeld, plain.points.length, label);
             assert.equal(read.leftOut.pastList.count, plain.pastList, label);
-            assert.deepEqual(read.groups, plain.groups, label);
+            assert.deepEqual(read.groups.map(({ name, facets }) => ({ name, facets })), plain.groups, label);
             if (plain.box) read.bbox.forEach((value, i) => assert.ok(sameFloat(value, plain.box[i]), label));
         }
     }
@@ -199,15 +199,33 @@ test("damaged payloads read no byte past their end", async () => {
     }
 });
 
-test("a mesh of more faces than are drawn at once is drawn decimated, every face still checked", async () => {
-    const n = Math.ceil(Math.sqrt(MAX_DRAWN_FACES / 2)) + 1; // 2n² faces, more than the limit
-    const [{ read }] = await readAll(fixture.grid(n));
-    const faces = 2 * n * n;
-    assert.equal(read.facesRead, faces);
-    assert.equal(read.stride, Math.ceil(faces / MAX_DRAWN_FACES));
-    assert.ok(read.drawn <= MAX_DRAWN_FACES && read.drawn === Math.ceil(faces / read.stride));
-    assert.deepEqual([...read.faceNumbers.subarray(0, 3)], [0, read.stride, 2 * read.stride]);
-    assert.ok(read.materials.every((m) => m === 0));
+test("a mesh of more faces than are drawn at once keeps its largest, every face still checked", async () => {
+    const { object, meshList, member, chunk, i32 } = fixture;
+    // Face f is a right triangle of legs `sizes[f]`; face 6 has a corner
+    // past the list, and faces 7 and 8 tie with face 2.
+    const sizes = [1, 5, 3, 8, 2, 7, 9, 3, 3];
+    const points = sizes.flatMap((size) => [[0, 0, 0], [size, 0, 0], [0, size, 0]]);
+    const list = sizes.map((size, f) => (f === 6 ? [3 * f, 3 * f + 1, 99] : [3 * f, 3 * f + 1, 3 * f + 2]));
+    const bytes = object(meshList(member(0, fixture.verts(points), fixture.faces(list),
+        chunk(0x1009, fixture.i16(1), fixture.str("all"), i32(9, 0, 1, 2, 3, 4, 5, 6, 7, 8)))));
+    const finder = new MeshFinder();
+    for (const record of records(bytes)) finder.add(record);
+    const cases = [
+        // the bound, then the faces kept, in order: the largest, ties to the first
+        [8, [0, 1, 2, 3, 4, 5, 7, 8], false],
+        [4, [1, 2, 3, 5], true],
+        [5, [1, 2, 3, 5, 7], true],
+        [1, [3], true],
+    ];
+    for (const [bound, kept, decimated] of cases) {
+        const read = await readMesh(reader(bytes), bytes.length, finder.meshes[0], null, () => {}, bound);
+        assert.deepEqual([...read.faceNumbers], kept, `at most ${bound}`);
+        assert.equal(read.decimated, decimated, `at most ${bound}`);
+        assert.equal(read.facesLeftOut, 1, `at most ${bound}`);
+        assert.deepEqual(read.leftOut.pastList, { count: 1, first: finder.meshes[0].chunks.faces.offset + 8 + 4 + 6 * 24 + 16 });
+        assert.ok(read.materials.every((m) => m === 0));
+        assert.deepEqual(read.groups.map((g) => g.drawn), [kept.length]);
+    }
 });
 
 test("the finder takes walked members only, and the first surface list", () => {

@@ -42,8 +42,8 @@ export function meshNotes(read, mesh) {
         const again = mesh.repeated && mesh.repeated[key];
         if (again) notes.push([`The member holds ${numberWords(again.count)} ${words} chunks: the first is drawn, the others are not read; the second at offset ${hexOffset(again.second.offset)}.`, again.second.offset, `the second ${words} chunk`]);
     }
-    for (const { what, value, offset } of read.negative)
-        notes.push([`Read as none: the ${what}'s count is ${numberWords(value)}, at offset ${hexOffset(offset)}.`, offset, `the ${what}'s count`]);
+    for (const { what, value, unit, offset } of read.negative)
+        notes.push([`Read as none: ${what} declares ${numberWords(value)} ${unit}, at offset ${hexOffset(offset)}.`, offset, `the count of ${what}`]);
     if (read.boxUnusable) {
         const { why, offset, held } = read.boxUnusable;
         const fault = why === "notFinite" ? "a corner of the bounding box is not a finite number" : `the bounding box chunk holds ${countedNumber(held, "byte", "bytes")} of its 24`;

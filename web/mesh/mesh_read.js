@@ -217,9 +217,9 @@ function count(kind, offset, n = 1) {
 
 /**
  * A count read as less than none, so that nothing of its list is read: what
- * it counts ("vertex list", "face list", "surface face list", or a group's
- * name), its value and its offset.
- * @typedef {{ what: string, value: number, offset: number }} NegativeCount
+ * declares it ("the vertex list", "the face list", "the surface face chunk"
+ * or a group by name), its value, what it counts and its offset.
+ * @typedef {{ what: string, value: number, unit: string, offset: number }} NegativeCount
  */
 
 /**
@@ -306,10 +306,10 @@ function recordsHeld(cursor, declared, recordBytes, cutShort) {
 
 // A list's count, read at the cursor: null where the payload ends first, and
 // a count less than none noted and read as none.
-async function listCount(cursor, result, what, bytes = 4) {
+async function listCount(cursor, result, what, unit, bytes = 4) {
     const offset = cursor.at;
     const value = bytes === 4 ? await cursor.int32() : await cursor.int16();
-    if (value !== null && value < 0) result.negative.push({ what, value, offset });
+    if (value !== null && value < 0) result.negative.push({ what, value, unit, offset });
     return value === null ? null : Math.max(0, value);
 }
 
@@ -318,7 +318,7 @@ async function listCount(cursor, result, what, bytes = 4) {
 async function readVertices(read, fileSize, chunk, result) {
     if (!chunk) return new Uint8Array(0);
     const cursor = new PayloadCursor(read, chunk, fileSize);
-    const declared = await listCount(cursor, result, "vertex list");
+    const declared = await listCount(cursor, result, "the vertex list", "vertices");
     if (!declared) return new Uint8Array(0);
     result.vertexCount = declared;
     result.verticesInPayload = recordsHeld(cursor, declared, VERTEX_BYTES, result.leftOut.cutShort);
@@ -375,7 +375,7 @@ function areaBin(vertices, a, b, c) {
 async function readFaces(read, fileSize, chunk, result, bad, progress, maxDrawn) {
     if (!chunk) return;
     const cursor = new PayloadCursor(read, chunk, fileSize);
-    const declared = await listCount(cursor, result, "face list");
+    const declared = await listCount(cursor, result, "the face list", "faces");
     if (!declared) return;
     result.faceCount = declared;
     result.faceRecordsAt = cursor.at;
@@ -471,7 +471,7 @@ function drawnSlot(faceNumbers, f) {
 async function readGroups(read, fileSize, chunk, result) {
     if (!chunk) return;
     const cursor = new PayloadCursor(read, chunk, fileSize);
-    const materials = await listCount(cursor, result, "surface face list", 2);
+    const materials = await listCount(cursor, result, "the surface face chunk", "groups", 2);
     if (materials === null) return;
     result.groupsDeclared = materials;
     const { faceNumbers } = result;
@@ -484,7 +484,7 @@ async function readGroups(read, fileSize, chunk, result) {
             result.groupCut = { group: m, offset: at };
             break;
         }
-        if (facets < 0) result.negative.push({ what: `group “${name}”`, value: facets, offset: countAt });
+        if (facets < 0) result.negative.push({ what: `group “${name}”`, value: facets, unit: "faces", offset: countAt });
         const material = Math.min(m, MAX_MATERIALS - 1);
         const listed = Math.min(Math.max(0, facets), Math.floor(cursor.left() / 4));
         await cursor.records(listed, 4, (view, first, n) => {

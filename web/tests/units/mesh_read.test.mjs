@@ -5,7 +5,7 @@ import test from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { MeshFinder, readMesh, MAX_DRAWN_FACES, NO_MATERIAL, MESH_CHUNK_IDS } from "../../mesh/mesh_read.js";
+import { MeshFinder, readMesh, NO_MATERIAL, MESH_CHUNK_IDS } from "../../mesh/mesh_read.js";
 import { OutlineStore, MemoryRecords } from "../../store/outline_store.js";
 import * as fixture from "../mesh_fixture.mjs";
 

@@ -40,7 +40,7 @@
 // declares it.
 import { handle } from "../base/index.js";
 import { storeToPage, storeToRun } from "./store_messages.js";
-import { OutlineStore, MemoryRecords, labelEnd, LABEL_START } from "./outline_store.js";
+import { OutlineStore, MemoryRecords, labelStart, labelEnd } from "./outline_store.js";
 import { LineSearch, termBytes, loadLineSearch, SEARCH_TERM_LIMIT } from "./text_search.js";
 import { MeshFinder, MESH_CHUNK_IDS } from "../mesh/index.js";
 /**
@@ -412,9 +412,9 @@ function nameHeader(bytes, base, end) {
         bytes = text.read(tailStart, n);
         from = 0;
     }
-    const start = from + LABEL_START;
-    const nameEnd = labelEnd(bytes, from, from + n);
-    if (nameEnd === start) return;
+    const start = labelStart(bytes, from, from + n);
+    if (start < 0) return;
+    const nameEnd = labelEnd(bytes, start, from + n);
     let same = nameEnd - start === lastLabel.length;
     for (let i = 0; same && i < lastLabel.length; i++) same = bytes[start + i] === lastLabel[i];
     if (!same) {

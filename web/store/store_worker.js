@@ -610,13 +610,21 @@ async function searchStep() {
 }
 
 // The text so far, to save: the whole File once the run has ended; during a
-// run, a copy of what there is, as a file of its own.
+// run or after Stop, a copy of what there is, as a file of its own. The copy
+// goes through the scan's buffer, which nothing else uses while it is made:
+// a buffer new to each piece of a text of a gigabyte is a gigabyte left to
+// the collector, which took the renderer past its bound.
 async function saveFile() {
     if (ended) return { file: await text.close(), partial: false, size: text.size };
     const size = text.size;
     if (inMemory) return { file: new Blob(text.blocks.slice(), { type: "text/plain" }), partial: true, size };
     const copy = await newFile(`${runName}.partial-${++partials}.txt`);
-    for (let at = 0; at < size; at += 4 << 20) copy.append(text.read(at, Math.min(4 << 20, size - at)));
+    for (let at = 0; at < size; ) {
+        const got = text.readInto(scanBuffer.subarray(0, Math.min(scanBuffer.length, size - at)), at);
+        if (got <= 0) throw new Error(`the text ends at ${at} bytes of ${size}`);
+        copy.append(scanBuffer.subarray(0, got));
+        at += got;
+    }
     return { file: await copy.close(), partial: true, size };
 }
 

@@ -147,7 +147,7 @@ async function start(chosen, extra = "") {
     const channel = new MessageChannel();
     run = {
         worker, store, file: chosen, program, reason, number, started: performance.now(), errors: [],
-        read: 0, made: 0, lines: 0, bytes: 0, problems: 0, exit: null, stored: false, ended: false,
+        read: 0, made: 0, lines: 0, bytes: 0, problems: 0, exit: null, stored: false, ended: false, spareWhenStored: false,
     };
     const current = run;
     store.onmessage = (event) => fromStore(current, event.data);
@@ -246,6 +246,7 @@ function fromStore(current, message) {
         showProgress(current);
         if (message.type === "stored") {
             current.stored = true;
+            if (current.spareWhenStored) setTimeout(startSpare, 0);
             if (current.exit !== null) done(current);
             else if (current.stopped) sayStopped(current);
         }
@@ -326,7 +327,11 @@ function finished(current, state, words) {
     if (current.ended) return;
     current.ended = true;
     current.worker.terminate();
-    setTimeout(startSpare, 0);
+    // The next run's workers, once this run's store has kept what it was
+    // sent: a run stopped halfway leaves its store with text to keep, and
+    // compiling both programs meanwhile took the tab past its bound.
+    if (current.stored) setTimeout(startSpare, 0);
+    else current.spareWhenStored = true;
     stopButton.disabled = true;
     saveButton.textContent = state === "done" ? "Save text" : "Save text so far";
     setStatus(state, words + current.errors.map((line) => ` Standard error: ${line.trim()}`).join(""));

@@ -3,14 +3,21 @@
 // chunk id does. An object file opens with the wrapper (0x7777), or, without
 // it, straight with an object-level chunk: the ids of the 0x0900 block
 // (version 0x0900, flags 0x0903, the mesh list 0x0910, user data 0x0912 and
-// the others). Any other first id is a model file's, whose top-level ids
-// (its child list, 9, among them) give no object's meaning; model_dump,
-// which walks any chunk tree and decodes no payload, dumps it.
+// the others), or with a mesh chunk: the ids of the 0x1000 block, which only
+// an object file holds, in the members of its mesh list. Any
+// other first id is a model file's, whose top-level ids (its child list, 9,
+// among them) give no object's meaning; model_dump, which walks any chunk
+// tree and decodes no payload, dumps it.
 
 const OBJECT_WRAPPER_ID = 0x7777; // EOBJ_CHUNK_WRAPPER in common/chunk_ids.h
 
+// The ids object_dump decodes as a mesh's: is_mesh_chunk in common/chunk_ids.h.
+function isMeshId(id) {
+    return (id & 0xfffff000) === 0x1000;
+}
+
 export function isObjectId(id) {
-    return id === OBJECT_WRAPPER_ID || (id & 0xffffff00) === 0x0900;
+    return id === OBJECT_WRAPPER_ID || (id & 0xffffff00) === 0x0900 || isMeshId(id);
 }
 
 function chunkIdWords(id) {

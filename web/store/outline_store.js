@@ -11,6 +11,10 @@
 // One record: offset, line, end and parent as doubles (exact up to 2^53), id
 // and size as the header holds them, depth (0 top-level, 1 member, 2 inside a
 // member), flags, and the number of the name the dump gives it (0: none).
+// A chunk the dump gives no name of its own (its header line followed by a
+// problem line, where its payload is too short for its label) is named as the
+// dump names its id at its depth elsewhere, before or after it; the decoder's
+// label comes from the id alone, so that name is its.
 export const RECORD_BYTES = 48;
 const FIELD = { offset: 0, line: 8, end: 16, parent: 24, id: 32, size: 36, depth: 40, flags: 41, name: 42 };
 const NAMES = 0xffff; // names a store numbers at most; the dump has a few dozen
@@ -63,7 +67,9 @@ export class OutlineStore {
         this.open = []; // by depth: the records whose subtree is still coming
         this.one = new DataView(new ArrayBuffer(RECORD_BYTES));
         this.names = [""];
+        this.byIdWanted = [false]; // by name number: whether it may name other chunks of its id
         this.nameNumbers = new Map();
+        this.idNames = []; // by depth: each id's name number, from the first chunk of it named
         this.lastName = "";
         this.lastNumber = 0;
     }
@@ -101,12 +107,35 @@ export class OutlineStore {
             if (this.names.length > NAMES) return;
             number = this.names.length;
             this.names.push(name);
+            // The decoder labels an id it does not know with a name ending
+            // "???", and labels such a chunk always: no other chunk wants it.
+            this.byIdWanted.push(!name.endsWith("?"));
             this.nameNumbers.set(name, number);
         }
         this.lastName = name;
         this.lastNumber = number;
-        if (index >= this.pendingStart) this.pending.setUint16((index - this.pendingStart) * RECORD_BYTES + FIELD.name, number, true);
-        else this.setField(index, FIELD.name, 2, (view, at) => view.setUint16(at, number, true));
+        if (index >= this.pendingStart) {
+            const at = (index - this.pendingStart) * RECORD_BYTES;
+            this.pending.setUint16(at + FIELD.name, number, true);
+            if (this.byIdWanted[number]) this.nameId(this.pending.getUint8(at + FIELD.depth), this.pending.getUint32(at + FIELD.id, true), number);
+        } else {
+            this.setField(index, FIELD.name, 2, (view, at) => view.setUint16(at, number, true));
+            const { depth, id } = this.record(index);
+            if (this.byIdWanted[number]) this.nameId(depth, id, number);
+        }
+    }
+
+    // Name number `number` is the one the dump gives id `id` at `depth`.
+    nameId(depth, id, number) {
+        const ids = this.idNames[depth] || (this.idNames[depth] = new Map());
+        if (!ids.has(id)) ids.set(id, number);
+    }
+
+    // The name of a chunk of `id` at `depth` whose own number is `number`.
+    nameOf(number, depth, id) {
+        if (number !== 0) return this.names[number];
+        const ids = this.idNames[depth];
+        return ids ? this.names[ids.get(id) || 0] : "";
     }
 
     setEnd(index, end) {
@@ -176,17 +205,19 @@ export class OutlineStore {
 
     decode(view, at, index) {
         const end = view.getFloat64(at + FIELD.end, true);
+        const depth = view.getUint8(at + FIELD.depth);
+        const id = view.getUint32(at + FIELD.id, true);
         return {
             index,
             offset: view.getFloat64(at + FIELD.offset, true),
             line: view.getFloat64(at + FIELD.line, true),
             end: end === STILL_OPEN ? this.count : end,
             parent: view.getFloat64(at + FIELD.parent, true),
-            id: view.getUint32(at + FIELD.id, true),
+            id,
             size: view.getUint32(at + FIELD.size, true),
-            depth: view.getUint8(at + FIELD.depth),
+            depth,
             skipped: (view.getUint8(at + FIELD.flags) & SKIPPED) !== 0,
-            name: this.names[view.getUint16(at + FIELD.name, true)],
+            name: this.nameOf(view.getUint16(at + FIELD.name, true), depth, id),
         };
     }
 
@@ -230,30 +261,36 @@ export class OutlineStore {
 
 // The name the dump gives a chunk in the line after its header line, the
 // decoder's label (" * 0x0900 EOBJ_CHUNK_VERSION = 16" names
-// EOBJ_CHUNK_VERSION, " + 0x1234 EOBJ_CHUNK_??? = 4" EOBJ_CHUNK_???), or ""
-// where that line is no label. That line is always the program's own: a
-// header line is followed by the decoder's label, another header, a problem
-// or the total, never by a payload's bytes.
+// EOBJ_CHUNK_VERSION, " + 0x1234 EOBJ_CHUNK_??? = 4" EOBJ_CHUNK_???,
+// " + 0xFFFFFF00 EOBJ_CHUNK_??? = 0" the same: the id has 4 hex digits at
+// least, 8 at most), or "" where that line is no label. That line is always
+// the program's own: a header line is followed by the decoder's label,
+// another header, a problem or the total, never by a payload's bytes.
 export function labelName(line) {
     const codes = Array.from(line || "", (character) => character.charCodeAt(0));
-    const end = labelEnd(codes);
-    return String.fromCharCode(...codes.slice(LABEL_START, end));
+    const start = labelStart(codes);
+    return start < 0 ? "" : String.fromCharCode(...codes.slice(start, labelEnd(codes, start)));
 }
 
 // The same in a line's bytes, `bytes` from `from` to `to`: where the label's
-// name ends, the name starting LABEL_START bytes in (there too where the
-// line is no label). The store reads a million such lines in a run of a
-// million chunks, and makes no string or view of those whose name is the one
-// before's.
-export const LABEL_START = 10; // " * 0x0900 " before the name
+// name starts, or -1 where the line is no label; and from that start, where
+// it ends. The store reads a million such lines in a run of a million chunks,
+// and makes no string or view of those whose name is the one before's.
 const isHex = (c) => (c >= 48 && c <= 57) || (c >= 65 && c <= 70);
 const isUpper = (c) => c >= 65 && c <= 90;
-export function labelEnd(bytes, from = 0, to = bytes.length) {
+export function labelStart(bytes, from = 0, to = bytes.length) {
+    // " * 0x" or " + 0x", the id, a space, the name's first letter
     const b = (i) => bytes[from + i];
-    const start = from + LABEL_START;
-    if (to <= start || b(0) !== 32 || (b(1) !== 42 && b(1) !== 43) || b(2) !== 32 || b(3) !== 48 || b(4) !== 120 ||
-        !isHex(b(5)) || !isHex(b(6)) || !isHex(b(7)) || !isHex(b(8)) || b(9) !== 32 || !isUpper(bytes[start]))
-        return start;
+    if (to - from < 11 || b(0) !== 32 || (b(1) !== 42 && b(1) !== 43) || b(2) !== 32 || b(3) !== 48 || b(4) !== 120)
+        return -1;
+    let digits = 0;
+    while (digits < 8 && from + 5 + digits < to && isHex(b(5 + digits))) digits++;
+    const start = from + 5 + digits + 1;
+    if (digits < 4 || start >= to || b(5 + digits) !== 32 || !isUpper(bytes[start])) return -1;
+    return start;
+}
+
+export function labelEnd(bytes, start, to = bytes.length) {
     let end = start + 1;
     while (end < to && (isUpper(bytes[end]) || (bytes[end] >= 48 && bytes[end] <= 57) || bytes[end] === 95)) end++;
     while (end < to && bytes[end] === 63) end++;

@@ -40,7 +40,7 @@
 // declares it.
 import { handle } from "../base/index.js";
 import { storeToPage, storeToRun } from "./store_messages.js";
-import { OutlineStore, MemoryRecords, labelEnd, LABEL_START } from "./outline_store.js";
+import { OutlineStore, MemoryRecords, labelStart, labelEnd } from "./outline_store.js";
 import { LineSearch, termBytes, loadLineSearch, SEARCH_TERM_LIMIT } from "./text_search.js";
 import { MeshFinder, MESH_CHUNK_IDS } from "../mesh/index.js";
 /**
@@ -412,9 +412,9 @@ function nameHeader(bytes, base, end) {
         bytes = text.read(tailStart, n);
         from = 0;
     }
-    const start = from + LABEL_START;
-    const nameEnd = labelEnd(bytes, from, from + n);
-    if (nameEnd === start) return;
+    const start = labelStart(bytes, from, from + n);
+    if (start < 0) return;
+    const nameEnd = labelEnd(bytes, start, from + n);
     let same = nameEnd - start === lastLabel.length;
     for (let i = 0; same && i < lastLabel.length; i++) same = bytes[start + i] === lastLabel[i];
     if (!same) {
@@ -610,13 +610,21 @@ async function searchStep() {
 }
 
 // The text so far, to save: the whole File once the run has ended; during a
-// run, a copy of what there is, as a file of its own.
+// run or after Stop, a copy of what there is, as a file of its own. The copy
+// goes through the scan's buffer, which nothing else uses while it is made:
+// a buffer new to each piece of a text of a gigabyte is a gigabyte left to
+// the collector, which took the renderer past its bound.
 async function saveFile() {
     if (ended) return { file: await text.close(), partial: false, size: text.size };
     const size = text.size;
     if (inMemory) return { file: new Blob(text.blocks.slice(), { type: "text/plain" }), partial: true, size };
     const copy = await newFile(`${runName}.partial-${++partials}.txt`);
-    for (let at = 0; at < size; at += 4 << 20) copy.append(text.read(at, Math.min(4 << 20, size - at)));
+    for (let at = 0; at < size; ) {
+        const got = text.readInto(scanBuffer.subarray(0, Math.min(scanBuffer.length, size - at)), at);
+        if (got <= 0) throw new Error(`the text ends at ${at} bytes of ${size}`);
+        copy.append(scanBuffer.subarray(0, got));
+        at += got;
+    }
     return { file: await copy.close(), partial: true, size };
 }
 

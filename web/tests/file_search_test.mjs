@@ -11,6 +11,9 @@
 //   to the first; Enter and Shift+Enter in the box;
 // - in the sparse file, hits past the ones the page keeps, found by looking
 //   on from the hit shown, forward and back;
+// - hits in chunks of ids of five and eight hex digits, and in short payloads
+//   (a problem line after the header, no label), each named as the outline
+//   names its chunk: by the label of its id at its depth elsewhere;
 // - what cannot be searched says so; Stop; no request beyond the page's own
 //   server; axe-core, light and dark, with a hit shown.
 //   node file_search_test.mjs SITE NATIVE OUT FILE...
@@ -20,7 +23,7 @@ import os from "node:os";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
-import { HANG_MS, launch, pick, serve } from "./browser.mjs";
+import { HANG_MS, chunks, launch, pick, serve } from "./browser.mjs";
 
 const [site, , out, ...files] = process.argv.slice(2); // the native build's folder unused
 const axePath = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
@@ -159,6 +162,8 @@ async function checkSearch(page, file, { kind, typed, pattern, places }, expecte
         const offset = expected[index];
         const bytes = [...fileBytes(file, offset, length)].map((byte) => hex(byte, 2)).join(" ");
         const place = places ? places(offset) : placeFromRecords(records, offset);
+        if (place !== placeFromRecords(records, offset))
+            fail(`${what}, ${how}: the outline places 0x${hex(offset)} ${placeFromRecords(records, offset)}, not ${place}`);
         const words = `Hit ${(index + 1).toLocaleString("en")} of ${expected.length.toLocaleString("en")}: ` +
             `offset 0x${hex(offset)} (${offset}), ${place}.`;
         if (shown.offset !== offset || shown.text !== words)
@@ -240,6 +245,29 @@ function sparseFile(file) {
         return "outside any chunk";
     };
     return places;
+}
+
+// An object file whose chunks the dump names only by labels not of four hex
+// digits, or elsewhere: a version chunk too short for its label before one
+// labelled, a chunk of a five-digit id and one of an eight-digit id, and in a
+// member a mesh version chunk labelled before one too short. Each payload
+// holds one byte A5, the only one in the file.
+function unlabelledFile(file) {
+    fs.writeFileSync(file, chunks(
+        [0x0900, Buffer.from([0xa5])],
+        [0x0900, Buffer.from([0x10, 0x00])],
+        [0x12345, Buffer.from([0, 0xa5, 0, 0])],
+        [0xffffff00, Buffer.from([0, 0, 0xa5])],
+        [0x0910, chunks([0, chunks([0x1000, Buffer.from([0x11, 0xa5])], [0x1000, Buffer.from([0xa5])])])]));
+    const member = 9 + 10 + 12 + 11 + 8; // the member's offset, after the mesh list's header
+    const places = new Map([
+        [8, "in the payload of 0x0900 EOBJ_CHUNK_VERSION, at payload offset 0x0"],
+        [9 + 10 + 8 + 1, "in the payload of 0x12345 EOBJ_CHUNK_???, at payload offset 0x1"],
+        [9 + 10 + 12 + 8 + 2, "in the payload of 0xFFFFFF00 EOBJ_CHUNK_???, at payload offset 0x2"],
+        [member + 8 + 8 + 1, "in the payload of 0x1000 EMESH_CHUNK_VERSION of member 0, at payload offset 0x1"],
+        [member + 8 + 10 + 8, "in the payload of 0x1000 EMESH_CHUNK_VERSION of member 0, at payload offset 0x0"],
+    ]);
+    return (offset) => places.get(offset) || `no hit expected at 0x${hex(offset)}`;
 }
 
 function le32(value) {
@@ -339,6 +367,7 @@ const origin = `http://127.0.0.1:${server.address().port}`;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "file-search-test-profile-"));
 const browser = await launch(profile);
 const sparse = path.join(out, "sparse.object");
+const unlabelled = path.join(out, "unlabelled.object");
 let failed = 0;
 const run = async (name, body) => {
     const failures = [];
@@ -363,9 +392,14 @@ try {
         const searches = SEARCHES.map((one) => ({ ...one, places, keep: one.kind === "int32" ? 2 : 0 }));
         return checkFile(browser, origin, sparse, searches, { stop: true }, fail);
     });
+    await run("hits in chunks named by labels of other widths, or elsewhere", (fail) => {
+        const places = unlabelledFile(unlabelled);
+        return checkFile(browser, origin, unlabelled, [{ kind: "hex", typed: "A5", pattern: "A5", places }], {}, fail);
+    });
     await run("axe-core, light and dark, with a hit shown", (fail) => accessible(browser, origin, files[0], fail));
 } finally {
     fs.rmSync(sparse, { force: true });
+    fs.rmSync(unlabelled, { force: true });
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
     server.close();

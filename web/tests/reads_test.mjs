@@ -10,8 +10,10 @@
 //   window, so that no large window is read to be thrown away;
 // - a vertex-map table of tens of millions of entries: its reads as above,
 //   from its two places; the progress bar never goes back, and stands no
-//   further than the text kept; Stop gives one count of the lines kept, in
-//   the status and in the progress;
+//   further than the text kept; Stop at half gives one count of the lines
+//   kept, in the status and in the progress; the text saved after it is the
+//   dump's start, those lines, with the renderer and the browser's process
+//   within 300 MiB;
 // - a file changed, and one removed, while it is read: the run says so and
 //   keeps its text so far.
 // The reads and the changed files are tried twice: in a page that is
@@ -148,8 +150,9 @@ async function progressFell(page) {
 // A long table: the progress through a whole run, then Stop part of the way.
 async function checkProgress(origin, file) {
     const problems = [];
-    const lines = Number(spawnSync("sh", ["-c", `'${path.join(native, "object_dump")}' '${file}' | wc -l`]).stdout.toString());
-    const words = await withPage(origin, problems, async (page) => {
+    const dump = `'${path.join(native, "object_dump")}' '${file}'`;
+    const lines = Number(spawnSync("sh", ["-c", `${dump} | wc -l`]).stdout.toString());
+    const words = await withPage(origin, problems, async (page, browser, downloads) => {
         await watchProgress(page);
         const state = await pick(page, file, null);
         if (state.state !== "done") problems.push(`the run: ${state.text}`);
@@ -159,15 +162,15 @@ async function checkProgress(origin, file) {
         const fell = await progressFell(page);
         if (fell) problems.push(`during the whole run the progress went back ${fell}`);
 
-        // Stopped at a third: the status and the progress give the same
-        // count, the lines kept, and the bar stood no further than they.
+        // Stopped at half: the status and the progress give the same count,
+        // the lines kept, and the bar stood no further than they.
         const run = Number(state.run);
         await (await page.$("#file")).uploadFile(file);
         await page.waitForFunction((run) => Number(document.getElementById("status").dataset.run) > run, {}, run);
         await watchProgress(page);
         await page.waitForFunction(() => {
             const bar = document.getElementById("progress");
-            return bar.value / bar.max > 0.33;
+            return bar.value / bar.max > 0.5;
         }, { timeout: HANG_MS, polling: 20 });
         await page.click("#stop");
         const stopped = await runEnded(page, run);
@@ -186,10 +189,29 @@ async function checkProgress(origin, file) {
             problems.push(`after Stop the status says "${shown.status}", the progress "${shown.progress}": not one count, ${shown.kept}`);
         if (shown.share > shown.kept / lines + 0.05)
             problems.push(`the bar stood at ${shown.share.toFixed(3)} with ${shown.kept} of ${lines} lines kept`);
+
+        // The text so far, saved: the dump's first lines, as many as kept.
+        await page.click("#save");
+        const saved = path.join(downloads, `${path.basename(file)}.partial.txt`);
+        let savedWords = "gave no file";
+        if (!(await waitForFile(saved, HANG_MS))) {
+            problems.push("Save text after Stop gave no file");
+        } else {
+            const size = fs.statSync(saved).size;
+            const first = (command) => spawnSync("sh", ["-c", command]).stdout.toString().split(" ")[0];
+            const start = first(`${dump} | head -c ${size} | sha256sum`);
+            const savedLines = Number(first(`awk 'END { print NR }' '${saved}'`)); // a last line without its end too
+            if (first(`sha256sum '${saved}'`) !== start || savedLines !== shown.kept)
+                problems.push(`the text saved after Stop (${savedLines} lines) is not the dump's first ${shown.kept} lines`);
+            savedWords = `${(size / 1e6).toFixed(0)} MB saved`;
+        }
+        const memory = peakMemory(browser);
+        if (memory.renderer > LIMIT_MIB) problems.push(`the renderer's peak memory is ${memory.renderer} MiB`);
+        if (memory.browser > LIMIT_MIB) problems.push(`the browser's peak memory is ${memory.browser} MiB`);
         return `the whole run ${readWords(reads)}; stopped at ${shown.share.toFixed(3)} of the file with ${shown.kept} ` +
-            `of ${lines} lines kept`;
+            `of ${lines} lines kept, ${savedWords} after; peak memory renderer ${memory.renderer} MiB, browser ${memory.browser} MiB`;
     });
-    return report(`${path.basename(file)} (progress, Stop)`, problems, words);
+    return report(`${path.basename(file)} (progress, Stop, Save)`, problems, words);
 }
 
 // The file changed, or removed, part of the way through its run.

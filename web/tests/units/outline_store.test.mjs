@@ -2,10 +2,11 @@
 // ends where the next node of its depth or above starts (also when that node
 // comes after the records were written out), and the lookups by line and by
 // offset find the node that holds them; a node's name from the line after
-// its header.
+// its header, or, where that line is no label, the one its id has at its
+// depth elsewhere.
 import test from "node:test";
 import assert from "node:assert/strict";
-import { OutlineStore, MemoryRecords, labelName, labelEnd, LABEL_START } from "../../store/outline_store.js";
+import { OutlineStore, MemoryRecords, labelName, labelStart, labelEnd } from "../../store/outline_store.js";
 
 // A dump's headers: `lists` mesh lists of `members` members of `inner`
 // chunks each, between plain chunks; every chunk's payload 4 bytes, every
@@ -118,7 +119,12 @@ test("a chunk's name is the decoder's label in the line after its header", () =>
         [" + 0x1001 EMESH_CHUNK_MESHNAME = wedge", "EMESH_CHUNK_MESHNAME"],
         [" + 0x1012 EMESH_CHUNK_VMAPS_2: tables=1", "EMESH_CHUNK_VMAPS_2"],
         [" + 0x1234 EOBJ_CHUNK_??? = 4", "EOBJ_CHUNK_???"],
+        [" + 0x12345 EOBJ_CHUNK_??? = 4", "EOBJ_CHUNK_???"],
+        [" + 0xFFFFFF00 EOBJ_CHUNK_??? = 0", "EOBJ_CHUNK_???"],
+        [" + 0x123456789 EOBJ_CHUNK_??? = 0", ""], [" + 0x123 EOBJ_CHUNK_??? = 0", ""], [" + 0x12345EOBJ_CHUNK_???", ""],
+        [" + 0x1000", ""], [" + 0x1000 ", ""], [" + 0x1000 e", ""],
         [" * 0x0911 EOBJ_CHUNK_0911", "EOBJ_CHUNK_0911"],
+        ["OBJ parser: payload of chunk 0x0900 ends inside a field at offset 0x00000009.", ""],
         ["----> SubChunk #:0x00001000, size is 0x00000002 (2)", ""],
         ["OBJ parser: file ends inside member 1 at offset 0x000002BC.", ""],
         ["   sample object", ""], [" * 0x09 EOBJ", ""], ["", ""], [undefined, ""],
@@ -131,11 +137,33 @@ test("a chunk's name is the decoder's label in the line after its header", () =>
     const block = Buffer.from(lines.join("\n"), "latin1");
     let from = 0;
     for (const [line, name] of cases.filter(([line]) => line !== undefined)) {
-        const end = labelEnd(block, from, from + line.length);
-        assert.equal(block.subarray(from + LABEL_START, Math.max(from + LABEL_START, end)).toString("latin1"), name, JSON.stringify(line));
+        const start = labelStart(block, from, from + line.length);
+        const read = start < 0 ? "" : block.subarray(start, labelEnd(block, start, from + line.length)).toString("latin1");
+        assert.equal(read, name, JSON.stringify(line));
         from += line.length + 1;
     }
     const cut = Buffer.from(" * 0x0900 EOBJ_CHUNK_VERSION = 16", "latin1");
-    assert.equal(labelEnd(cut, 0, LABEL_START + 4), LABEL_START + 4); // "EOBJ"
-    assert.equal(labelEnd(cut, 0, LABEL_START), LABEL_START); // no name left
+    assert.equal(labelStart(cut), 10);
+    assert.equal(labelEnd(cut, 10, 14), 14); // "EOBJ"
+    assert.equal(labelStart(cut, 0, 10), -1); // no name left
+});
+
+test("a chunk without a label of its own is named as its id is at its depth elsewhere", () => {
+    // [depth, id, the label after its header ("" none), the name it gets]
+    const cases = [
+        [0, 0x900, "", "EOBJ_CHUNK_VERSION"], // a short payload, its id labelled after it
+        [0, 0x900, "EOBJ_CHUNK_VERSION", "EOBJ_CHUNK_VERSION"],
+        [0, 0x1000, "", ""], // labelled only inside members
+        [0, 0x910, "", ""], // the mesh list, labelled only inside a member, as unknown
+        [1, 0x1000, "", ""], // a member numbered as a mesh chunk
+        [2, 0x1000, "EMESH_CHUNK_VERSION", "EMESH_CHUNK_VERSION"],
+        [2, 0x910, "EOBJ_CHUNK_???", "EOBJ_CHUNK_???"],
+        [2, 0x1000, "", "EMESH_CHUNK_VERSION"], // a short payload, its id labelled before it
+        [2, 0x1001, "", ""], // labelled nowhere
+        [2, 0x12345, "EOBJ_CHUNK_???", "EOBJ_CHUNK_???"],
+        [2, 0x12345, "", ""], // an unknown id's name names no other chunk
+    ];
+    const made = cases.map(([depth, id, name], i) => ({ line: 2 * i + 1, offset: 12 * i, id, size: 4, depth, skipped: false, name }));
+    const store = stored(made);
+    assert.deepEqual(store.records(0, cases.length).map((record) => record.name), cases.map((one) => one[3]));
 });

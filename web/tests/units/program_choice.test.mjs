@@ -1,6 +1,6 @@
 // The program the page runs on a file, and the reason it gives: the
 // extension where it says, else the first chunk id, an object's being the
-// wrapper or one of the object-level block.
+// wrapper, one of the object-level block or one of the mesh block.
 import test from "node:test";
 import assert from "node:assert/strict";
 import { programFor } from "../../run/program_choice.js";
@@ -19,7 +19,14 @@ test("the program for a file, and the reason the page gives", () => {
         ["last of the block", 0x09ff, true, "auto", "object_dump", "by its first chunk, 0x09FF"],
         ["model", 0x0001, true, "auto", "model_dump", "by its first chunk, 0x0001"],
         ["child list", 0x0009, true, "auto", "model_dump", "by its first chunk, 0x0009"],
-        ["a mesh chunk", 0x1000, true, "auto", "model_dump", "by its first chunk, 0x1000"],
+        ["mesh version", 0x1000, true, "auto", "object_dump", "by its first chunk, 0x1000"],
+        ["mesh faces", 0x1006, true, "auto", "object_dump", "by its first chunk, 0x1006"],
+        ["mesh SG elements", 0x1013, true, "auto", "object_dump", "by its first chunk, 0x1013"],
+        ["last of the mesh block", 0x1fff, true, "auto", "object_dump", "by its first chunk, 0x1FFF"],
+        ["below the mesh block", 0x0fff, true, "auto", "model_dump", "by its first chunk, 0x0FFF"],
+        ["past the mesh block", 0x2000, true, "auto", "model_dump", "by its first chunk, 0x2000"],
+        ["mesh id, high bits", 0x00011000, true, "auto", "model_dump", "by its first chunk, 0x11000"],
+        ["mesh id, top bit", 0x80001000, true, "auto", "model_dump", "by its first chunk, 0x80001000"],
         ["high bits", 0x10000912, true, "auto", "model_dump", "by its first chunk, 0x10000912"],
         ["short", null, true, "auto", "object_dump", "as the file is shorter than a chunk id"],
         ["folder", null, false, "auto", "object_dump", "as the file cannot be read"],

@@ -9,7 +9,16 @@ import { MeshFinder, readMesh, NO_MATERIAL, MESH_CHUNK_IDS } from "../../mesh/me
 import { OutlineStore, MemoryRecords } from "../../store/outline_store.js";
 import * as fixture from "../mesh_fixture.mjs";
 
-const root = path.join(import.meta.dirname, "..", "..", "..");
+// The repository's root, the folder above web/; where the units run from a
+// copy of web/ (the mutation run's sandbox, under build/), the first folder
+// above the copy that holds the examples.
+function repositoryRoot() {
+    for (let folder = path.join(import.meta.dirname, "..", "..", ".."); ; folder = path.dirname(folder)) {
+        if (fs.existsSync(path.join(folder, "examples", "sample.object"))) return folder;
+        if (path.dirname(folder) === folder) throw new Error("no examples/sample.object above the tests");
+    }
+}
+const root = repositoryRoot();
 
 // The outline's records of a file's walk: top-level chunks, members (walked
 // when numbered as expected), chunks inside walked members.

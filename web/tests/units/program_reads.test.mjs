@@ -1,0 +1,182 @@
+// The program's reads of the picked file (run/program.pre.js, pasted into
+// each program's module) under node: its text run with stand-ins for
+// emscripten's FS and WORKERFS and the worker's FileReaderSync, and the
+// WORKERFS read hook called as the C library calls it. Each read of the File
+// is recorded, so that the windows can be checked as "Reading the picked
+// file" in web/README.md tells them.
+import test from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+
+const KiB = 1 << 10;
+const MiB = 1 << 20;
+const FIRST = 4 * KiB; // what a read where no window ends gets at least
+const FILL = 64 * KiB; // the C library's stream buffer fill
+
+const preJs = fs.readFileSync(new URL("../../run/program.pre.js", import.meta.url), "utf8");
+
+// A file of `size` bytes whose byte i is i's low byte plus its second, so
+// that a byte from the wrong place shows.
+function pattern(size) {
+    const bytes = new Uint8Array(size);
+    for (let i = 0; i < size; i++) bytes[i] = (i + (i >> 8)) & 0xff;
+    return bytes;
+}
+
+// The program's module with the file `bytes` picked: `read(position,
+// length)` as the C library asks, what it got; `file.bytes` may be changed
+// (a file changed since it was picked), `file.fails` makes each read of the
+// File throw; `fileReads` the [start, end) of each read of the File.
+function picked(bytes) {
+    const file = { bytes, fails: false };
+    const fileReads = [];
+    const blob = { size: bytes.length, slice: (start, end) => ({ start, end }) };
+    class FileReaderSync {
+        readAsArrayBuffer({ start, end }) {
+            fileReads.push([start, end]);
+            if (file.fails) throw new Error("NotReadableError");
+            return file.bytes.slice(start, end).buffer;
+        }
+    }
+    const nothing = () => {};
+    const FS = { init: nothing, makedev: nothing, registerDevice: nothing, mkdev: nothing, close: nothing, getStream: nothing, open: nothing, mkdir: nothing, mount: nothing };
+    const WORKERFS = { stream_ops: {} };
+    const module = { inputBlob: blob, readCounts: {}, unreadable: 0 };
+    module.onUnreadable = () => module.unreadable++;
+    new Function("Module", "FS", "WORKERFS", "FileReaderSync", preJs)(module, FS, WORKERFS, FileReaderSync);
+    module.preRun.forEach((run) => run());
+    // The C library's buffer lies inside emscripten's heap, at an offset.
+    const read = (position, length) => {
+        const heap = new Uint8Array(length + 16);
+        const n = WORKERFS.stream_ops.read(null, heap.subarray(8), 4, length, position);
+        assert.ok(heap.subarray(0, 12).every((b) => b === 0) && heap.subarray(12 + n).every((b) => b === 0), "written outside what it gave");
+        return heap.slice(12, 12 + n);
+    };
+    return { read, file, fileReads, module };
+}
+
+const same = (got, bytes, position) =>
+    assert.equal(Buffer.compare(got, bytes.subarray(position, position + got.length)), 0, `the bytes at ${position}`);
+
+test("a file is read through windows: at least 4 KiB where no window ends, twice the window on where one does", () => {
+    const cases = [
+        // file size, the reads [position, length], the File's reads [start, end)
+        ["a first read", 100 * KiB, [[0, 100]], [[0, FIRST]]],
+        ["a read of more than 4 KiB", 100 * KiB, [[0, 10000]], [[0, 10000]]],
+        ["a read near the file's end", 5000, [[4000, 10]], [[4000, 5000]]],
+        ["a read inside a window", 100 * KiB, [[0, 100], [100, 100], [3000, 50]], [[0, FIRST]]],
+        ["a read right at a window's end", 1 * MiB, [[0, 100], [FIRST, 100]], [[0, FIRST], [FIRST, FIRST + 100 + FILL]]],
+        ["a read a few bytes past a window's end", 1 * MiB, [[0, 100], [2 * FIRST - 1, 100]],
+            [[0, FIRST], [2 * FIRST - 1, 2 * FIRST - 1 + 100 + FILL]]],
+        ["a read 4 KiB past a window's end", 1 * MiB, [[0, 100], [2 * FIRST, 100]], [[0, FIRST], [2 * FIRST, 3 * FIRST]]],
+        ["a read on, of much", 1 * MiB, [[0, 100], [FIRST, 100 * KiB]], [[0, FIRST], [FIRST, FIRST + 100 * KiB + FILL]]],
+        ["a read on from a large window", 1 * MiB, [[0, 200 * KiB], [200 * KiB, 100]], [[0, 200 * KiB], [200 * KiB, 600 * KiB]]],
+        ["a read on near the file's end", 60 * KiB, [[0, 100], [FIRST, 100]], [[0, FIRST], [FIRST, 60 * KiB]]],
+        ["a read before a window", 100 * KiB, [[50 * KiB, 100], [50 * KiB - 10, 100]], [[50 * KiB, 54 * KiB], [50 * KiB - 10, 54 * KiB - 10]]],
+    ];
+    for (const [label, size, reads, expected] of cases) {
+        const bytes = pattern(size);
+        const { read, fileReads, module } = picked(bytes);
+        for (const [position, length] of reads) {
+            const got = read(position, length);
+            assert.ok(got.length > 0, label);
+            same(got, bytes, position);
+        }
+        assert.deepEqual(fileReads, expected, label);
+        assert.equal(module.readCounts.reads, expected.length, label);
+        assert.equal(module.readCounts.bytes, expected.reduce((sum, [start, end]) => sum + end - start, 0), label);
+        assert.equal(module.unreadable, 0, label);
+    }
+});
+
+test("a file read on and on comes in ever larger windows, up to 4 MiB", () => {
+    const bytes = pattern(13 * MiB);
+    const { read, fileReads } = picked(bytes);
+    // The C library's reads: its buffer's fills, each where the one before
+    // ended, each answered from one window.
+    for (let position = 0; position < bytes.length; ) {
+        const got = read(position, FILL);
+        same(got, bytes, position);
+        position += got.length;
+    }
+    const sizes = fileReads.map(([start, end]) => end - start);
+    assert.deepEqual(sizes.slice(0, 8), [FILL, 2 * FILL, 4 * FILL, 8 * FILL, 16 * FILL, 32 * FILL, 64 * FILL, 64 * FILL]);
+    assert.deepEqual(fileReads.map(([start]) => start), fileReads.map((_, i) => (i === 0 ? 0 : fileReads[i - 1][1])));
+    assert.equal(fileReads.at(-1)[1], bytes.length);
+});
+
+test("a read gets at most what one window holds, and nothing at or past the file's end", () => {
+    const bytes = pattern(10 * KiB);
+    const { read, fileReads, module } = picked(bytes);
+    assert.deepEqual(read(0, 100), bytes.subarray(0, 100));
+    const cases = [
+        // position, length, the bytes it gets
+        [FIRST - 96, 200, 96], // to the window's end
+        [10 * KiB - 10, 100, 10], // to the file's end
+        [10 * KiB, 100, 0],
+        [10 * KiB + 5, 100, 0],
+    ];
+    for (const [position, length, n] of cases) {
+        const got = read(position, length);
+        assert.equal(got.length, n, `${position}+${length}`);
+        same(got, bytes, position);
+    }
+    assert.deepEqual(fileReads, [[0, FIRST], [10 * KiB - 10, 10 * KiB]]);
+    assert.equal(module.readCounts.asked, 100 + 200 + 10);
+});
+
+test("what is asked is counted once, a read that asks again for what the one before did not give counting only what lies past it", () => {
+    const bytes = pattern(100 * KiB);
+    const { read, module } = picked(bytes);
+    read(0, 100);
+    read(50, 100); // asks again for 50 of them
+    read(60 * KiB, 10); // a skip
+    read(60 * KiB + 5, 10);
+    read(60 * KiB + 15, 10); // on from where the one before ended
+    assert.equal(module.readCounts.asked, 150 + 15 + 10);
+});
+
+test("four windows are held, the least recently used given up, a window the program has passed first", () => {
+    const bytes = pattern(1 * MiB);
+    const at = (k) => k * 100 * KiB;
+    const cases = [
+        // the reads, then those that are read from the File again
+        ["four", [at(0), at(1), at(2), at(3)], [at(0), at(1), at(2), at(3)], []],
+        ["a fifth gives up the first", [at(0), at(1), at(2), at(3), at(4)], [at(1), at(2), at(3), at(4)], [at(0)]],
+        ["a window used again is kept", [at(0), at(1), at(2), at(3), at(0) + 10, at(4)], [at(0), at(2), at(3), at(4)], [at(1)]],
+        // the window at 0 is passed by the one that carries on from it
+        ["a passed window goes first", [at(0), FIRST, at(2), at(3), at(0) + 10, at(4)], [FIRST, at(2), at(3), at(4)], [at(0)]],
+    ];
+    for (const [label, reads, kept, gone] of cases) {
+        const { read, fileReads } = picked(bytes);
+        for (const position of reads) same(read(position, 10), bytes, position);
+        const before = fileReads.length;
+        for (const position of kept) same(read(position, 10), bytes, position);
+        assert.equal(fileReads.length, before, `${label}: kept`);
+        for (const position of gone) {
+            same(read(position, 10), bytes, position);
+            assert.equal(fileReads.at(-1)[0], position, `${label}: read again`);
+        }
+    }
+});
+
+test("a file that cannot be read, or reads shorter than its size, ends the run", () => {
+    const cases = [
+        // label, the reads before the change, the change, the read that fails
+        ["a file gone", [[0, 100]], (file) => (file.fails = true), [FIRST, 100]],
+        ["a file that shrank, read on", [[0, 100]], (file) => (file.bytes = file.bytes.subarray(0, FIRST)), [FIRST, 100]],
+        ["a file that shrank, read after a skip", [[0, 100]], (file) => (file.bytes = file.bytes.subarray(0, 1000)), [50 * KiB, 100]],
+        ["a file that shrank inside a window", [], (file) => (file.bytes = file.bytes.subarray(0, 1000)), [0, 100], [1000, 100]],
+    ];
+    for (const [label, before, change, ...reads] of cases) {
+        const bytes = pattern(100 * KiB);
+        const { read, file, module } = picked(bytes);
+        for (const [position, length] of before) read(position, length);
+        change(file);
+        const last = reads.pop();
+        for (const [position, length] of reads) same(read(position, length), bytes, position);
+        assert.equal(module.unreadable, 0, label);
+        assert.throws(() => read(...last), /./, label);
+        assert.equal(module.unreadable, 1, label);
+    }
+});

@@ -26,16 +26,25 @@ function pattern(size) {
 // The program's module with the file `bytes` picked: `read(position,
 // length)` as the C library asks, what it got; `file.bytes` may be changed
 // (a file changed since it was picked), `file.fails` makes each read of the
-// File throw; `fileReads` the [start, end) of each read of the File.
-function picked(bytes) {
+// File throw; `fileReads` the [start, end) of each read of the File by the
+// program. With `readers`, that many stand-ins for file_reader.js, which
+// answer the slots wanted of them when the program waits for one, each
+// read recorded in `readerReads` as [reader, start, end]; `timers` the
+// functions set to run later (the readers' time to say they are ready).
+function picked(bytes, { readers = 0, ready = true } = {}) {
     const file = { bytes, fails: false };
     const fileReads = [];
+    const readerReads = [];
+    const timers = [];
     const blob = { size: bytes.length, slice: (start, end) => ({ start, end }) };
+    const readFile = ({ start, end }) => {
+        if (file.fails) throw new Error("NotReadableError");
+        return file.bytes.slice(start, end);
+    };
     class FileReaderSync {
-        readAsArrayBuffer({ start, end }) {
-            fileReads.push([start, end]);
-            if (file.fails) throw new Error("NotReadableError");
-            return file.bytes.slice(start, end).buffer;
+        readAsArrayBuffer(piece) {
+            fileReads.push([piece.start, piece.end]);
+            return readFile(piece).buffer;
         }
     }
     const nothing = () => {};
@@ -43,7 +52,42 @@ function picked(bytes) {
     const WORKERFS = { stream_ops: {} };
     const module = { inputBlob: blob, readCounts: {}, unreadable: 0 };
     module.onUnreadable = () => module.unreadable++;
-    new Function("Module", "FS", "WORKERFS", "FileReaderSync", preJs)(module, FS, WORKERFS, FileReaderSync);
+    let layout = null;
+    // What file_reader.js does on its bell: each slot wanted of it, in the
+    // order asked, read and marked READY (2) or FAILED (3).
+    const serve = () => {
+        const { shared, slots, fields, slotBytes, startsAt, dataAt } = layout;
+        const control = new Int32Array(shared, 0, fields * slots);
+        const starts = new Float64Array(shared, startsAt, slots);
+        const wanted = [...Array(slots).keys()].filter((slot) => control[fields * slot] === 1)
+            .sort((a, b) => control[fields * a + 4] - control[fields * b + 4]);
+        for (const slot of wanted) {
+            const at = fields * slot;
+            const start = starts[slot];
+            readerReads.push([control[at + 1], start, start + control[at + 2]]);
+            try {
+                const got = readFile({ start, end: start + control[at + 2] });
+                new Uint8Array(shared, dataAt + slot * slotBytes, got.length).set(got);
+                control[at + 3] = got.length;
+                control[at] = 2;
+            } catch {
+                control[at] = 3;
+            }
+        }
+    };
+    if (readers > 0) {
+        module.fileReaders = Array.from({ length: readers }, () => ({
+            postMessage(message) {
+                layout ??= message;
+                if (ready) queueMicrotask(() => this.onmessage({ data: "ready" }));
+            },
+        }));
+        module.readerMessages = { file: (reader, given) => ({ reader, ...given }), heard: (handlers) => (event) => handlers[event.data]() };
+    }
+    // The program waits for a slot only until its reader has answered.
+    const atomics = Object.create(Atomics, { wait: { value: () => (serve(), "ok") } });
+    const setTimeout = (run, ms, ...args) => timers.push(() => run(...args));
+    new Function("Module", "FS", "WORKERFS", "FileReaderSync", "Atomics", "setTimeout", preJs)(module, FS, WORKERFS, FileReaderSync, atomics, setTimeout);
     module.preRun.forEach((run) => run());
     // The C library's buffer lies inside emscripten's heap, at an offset.
     const read = (position, length) => {
@@ -52,7 +96,7 @@ function picked(bytes) {
         assert.ok(heap.subarray(0, 12).every((b) => b === 0) && heap.subarray(12 + n).every((b) => b === 0), "written outside what it gave");
         return heap.slice(12, 12 + n);
     };
-    return { read, file, fileReads, module };
+    return { read, file, fileReads, readerReads, timers, module };
 }
 
 const same = (got, bytes, position) =>
@@ -160,17 +204,22 @@ test("four windows are held, the least recently used given up, a window the prog
     }
 });
 
-test("a file that cannot be read, or reads shorter than its size, ends the run", () => {
+test("a file that cannot be read, or reads shorter than its size, ends the run", async () => {
+    const shrink = (size) => (file) => (file.bytes = file.bytes.subarray(0, size));
     const cases = [
-        // label, the reads before the change, the change, the read that fails
-        ["a file gone", [[0, 100]], (file) => (file.fails = true), [FIRST, 100]],
-        ["a file that shrank, read on", [[0, 100]], (file) => (file.bytes = file.bytes.subarray(0, FIRST)), [FIRST, 100]],
-        ["a file that shrank, read after a skip", [[0, 100]], (file) => (file.bytes = file.bytes.subarray(0, 1000)), [50 * KiB, 100]],
-        ["a file that shrank inside a window", [], (file) => (file.bytes = file.bytes.subarray(0, 1000)), [0, 100], [1000, 100]],
+        // label, the readers, the reads before the change, the change, the reads after it, the last failing
+        ["a file gone", 0, [[0, 100]], (file) => (file.fails = true), [FIRST, 100]],
+        ["a file that shrank, read on", 0, [[0, 100]], shrink(FIRST), [FIRST, 100]],
+        ["a file that shrank, read after a skip", 0, [[0, 100]], shrink(1000), [50 * KiB, 100]],
+        ["a file that shrank inside a window", 0, [], shrink(1000), [0, 100], [1000, 100]],
+        // the window from 600 KiB carries on, and the one after it is read ahead
+        ["a file a reader cannot read", 2, [[0, 600 * KiB], [600 * KiB, 10]], (file) => (file.fails = true), [1800 * KiB, 10]],
+        ["a file that shrank, read ahead", 2, [[0, 600 * KiB], [600 * KiB, 10]], shrink(1800 * KiB), [1800 * KiB, 10]],
     ];
-    for (const [label, before, change, ...reads] of cases) {
-        const bytes = pattern(100 * KiB);
-        const { read, file, module } = picked(bytes);
+    for (const [label, readers, before, change, ...reads] of cases) {
+        const bytes = pattern(4 * MiB);
+        const { read, file, module } = picked(bytes, { readers });
+        await module.readersReady;
         for (const [position, length] of before) read(position, length);
         change(file);
         const last = reads.pop();
@@ -178,5 +227,50 @@ test("a file that cannot be read, or reads shorter than its size, ends the run",
         assert.equal(module.unreadable, 0, label);
         assert.throws(() => read(...last), /./, label);
         assert.equal(module.unreadable, 1, label);
+    }
+});
+
+test("with readers, the two windows after one of 1 MiB or more that carries on from another are read ahead, each by the next reader", async () => {
+    const K = KiB;
+    const ownFirst = [[0, 64 * K], [64 * K, 192 * K], [192 * K, 448 * K], [448 * K, 960 * K], [960 * K, 1984 * K]];
+    const cases = [
+        // label, readers, whether they say they are ready, the program's own reads of the File, the readers'
+        ["readers", 2, true, ownFirst,
+            [[0, 1984 * K, 4032 * K], [1, 4032 * K, 8128 * K], [0, 8128 * K, 12224 * K], [1, 12224 * K, 16320 * K], [0, 16320 * K, 16 * MiB]]],
+        ["three readers", 3, true, ownFirst,
+            [[0, 1984 * K, 4032 * K], [1, 4032 * K, 8128 * K], [2, 8128 * K, 12224 * K], [0, 12224 * K, 16320 * K], [1, 16320 * K, 16 * MiB]]],
+        ["readers not ready within 5 s", 2, false,
+            [...ownFirst, [1984 * K, 4032 * K], [4032 * K, 8128 * K], [8128 * K, 12224 * K], [12224 * K, 16320 * K], [16320 * K, 16 * MiB]], []],
+    ];
+    const bytes = pattern(16 * MiB);
+    for (const [label, readers, ready, own, ahead] of cases) {
+        const { read, fileReads, readerReads, timers, module } = picked(bytes, { readers, ready });
+        if (!ready) timers.forEach((run) => run());
+        await module.readersReady;
+        for (let position = 0; position < bytes.length; ) {
+            const got = read(position, FILL);
+            same(got, bytes, position);
+            position += got.length;
+        }
+        assert.deepEqual(fileReads, own, label);
+        assert.deepEqual(readerReads, ahead, label);
+        assert.equal(module.readCounts.reads, own.length + ahead.length, label);
+        assert.equal(module.unreadable, 0, label);
+    }
+});
+
+test("with readers, a window that does not carry on from another, or of less than 1 MiB, is not read ahead of", async () => {
+    const cases = [
+        // the reads, the program's own reads of the File
+        [[[0, 2 * MiB], [2 * MiB - 10, 10]], [[0, 2 * MiB]]],
+        [[[0, 100], [FIRST, 500 * KiB], [FIRST + 500 * KiB, 10]], [[0, FIRST], [FIRST, FIRST + 500 * KiB + FILL]]],
+    ];
+    for (const [reads, own] of cases) {
+        const bytes = pattern(8 * MiB);
+        const { read, fileReads, readerReads, module } = picked(bytes, { readers: 2 });
+        await module.readersReady;
+        for (const [position, length] of reads) same(read(position, length), bytes, position);
+        assert.deepEqual(fileReads, own);
+        assert.deepEqual(readerReads, []);
     }
 });

@@ -338,3 +338,117 @@ test("the finder keeps a page of the meshes, by number or the one that holds a m
         assert.deepEqual(got, [first, last, more, last], JSON.stringify(window));
     }
 });
+
+// The first mesh of `bytes`, read with the object's surface list, what it
+// asked of the file and what it told `progress` of the faces so far.
+async function readFirst(bytes, maxDrawn) {
+    const finder = new MeshFinder();
+    for (const record of records(bytes)) finder.add(record);
+    const asked = [];
+    const heard = [];
+    const read = (offset, length) => {
+        asked.push([offset, length]);
+        return reader(bytes)(offset, length);
+    };
+    const mesh = finder.meshes[0];
+    const result = await readMesh(read, bytes.length, mesh, finder.surfaces, (r) => heard.push(r.drawn), maxDrawn);
+    return { mesh, read: result, asked, heard, chunks: mesh.chunks };
+}
+
+const TRIANGLE = [[0, 0, 0], [1, 0, 0], [0, 1, 0]];
+
+test("boxes, counts, corners and groups at their edges", async () => {
+    const { object, meshList, member, chunk, name, bbox, verts, faces, sface, i32, i16, str } = fixture;
+    const { CUBE_POINTS, CUBE_FACES, material } = fixture;
+    const mesh = (...chunks) => object(meshList(member(0, ...chunks)));
+    const withSurfaces = (list) => object(list, meshList(member(0, name("m"))));
+    const vertex = (chunks, v) => chunks.verts.offset + 8 + 4 + 12 * v;
+    const corner = (chunks, f, c) => chunks.faces.offset + 8 + 4 + 24 * f + 8 * c;
+    const cubeFaces = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11];
+    // Vertices 8, 9 and 10 lie outside the cube's box, above z, below y and
+    // below x, each in a face of its own.
+    const outside = [...CUBE_POINTS, [0, 0, 2], [0, -3, 0], [-2, 0, 0]];
+    const outsideFaces = [...CUBE_FACES, [8, 0, 1], [9, 0, 1], [10, 0, 1]];
+    // 256 groups, the first 254 empty: the last two share the last material.
+    const manyGroups = chunk(0x1009, i16(256), ...Array.from({ length: 254 }, (_, m) => Buffer.concat([str(`g${m}`), i32(0)])),
+        str("g254"), i32(6, 0, 1, 2, 3, 4, 5), str("g255"), i32(6, 6, 7, 8, 9, 10, 11));
+    const cases = [
+        ["a box", mesh(bbox(-1, -1, -1, 1, 1, 1), verts(outside), faces(outsideFaces)), (r, c) => {
+            assert.equal(r.boxUnusable, null);
+            assert.deepEqual(r.leftOut.outsideBox, { count: 3, first: vertex(c, 8) });
+            assert.deepEqual([...r.faceNumbers], cubeFaces);
+        }],
+        // x and z from their largest to their smallest
+        ["a box with corners reversed", mesh(bbox(1, -1, 1, -1, 1, -1), verts(outside), faces(outsideFaces)), (r, c) => {
+            assert.equal(r.boxUnusable, null);
+            assert.deepEqual(r.leftOut.outsideBox, { count: 3, first: vertex(c, 8) });
+            assert.deepEqual([...r.faceNumbers], cubeFaces);
+        }],
+        ["a box whose first corner is not a number", mesh(bbox(NaN, -1, -1, 1, 1, 1), verts(outside), faces(outsideFaces)), (r, c) => {
+            assert.deepEqual(r.boxUnusable, { why: "notFinite", offset: c.bbox.offset + 8, held: 24 });
+            assert.deepEqual([r.leftOut.outsideBox.count, r.drawn], [0, 15]);
+        }],
+        ["an empty name", mesh(name("")), (r) => assert.equal(r.name, "")],
+        ["a mesh of a name alone", mesh(name("alone")), (r) => {
+            assert.deepEqual([r.bbox, r.boxUnusable, r.faceRecordsAt, r.groupCut], [null, null, -1, null]);
+            assert.deepEqual([r.pastFaces, r.surfaceNames, r.negative], [{ count: 0, first: -1 }, [], []]);
+        }],
+        ["counts of none", mesh(verts([]), faces([]), sface([])), (r) => {
+            assert.deepEqual([r.vertexCount, r.faceCount, r.faceRecordsAt, r.groupsDeclared, r.negative], [0, 0, -1, 0, []]);
+        }],
+        ["counts cut short", mesh(chunk(0x1005, [1, 2]), chunk(0x1006, [1, 2]), chunk(0x1009, [1])), (r) => {
+            assert.deepEqual([r.vertexCount, r.faceCount, r.faceRecordsAt, r.groupsDeclared, r.negative], [0, 0, -1, 0, []]);
+        }],
+        ["a corner equal to the vertex count", mesh(verts(TRIANGLE), faces([[0, 1, 3], [0, 1, 2]])), (r, c) => {
+            assert.deepEqual(r.leftOut.pastList, { count: 1, first: corner(c, 0, 2) });
+            assert.deepEqual([...r.faceNumbers], [1]);
+        }],
+        ["a first corner past the list", mesh(verts(TRIANGLE), faces([[3, 0, 1], [0, 1, 2]])), (r, c) => {
+            assert.deepEqual(r.leftOut.pastList, { count: 1, first: corner(c, 0, 0) });
+            assert.deepEqual([r.facesLeftOut, ...r.faceNumbers], [1, 1]);
+        }],
+        ["a corner less than none", mesh(verts(TRIANGLE), faces([[0, -1, 2], [2, 1, 0]])), (r, c) => {
+            assert.deepEqual(r.leftOut.pastList, { count: 1, first: corner(c, 0, 1) });
+            assert.deepEqual(r.leftOut.pastHeld, { count: 0, first: -1 });
+            assert.deepEqual([...r.faceNumbers], [1]);
+            assert.deepEqual([...r.positions], [0, 1, 0, 1, 0, 0, 0, 0, 0]);
+        }],
+        ["a group that names a face not drawn", mesh(verts(TRIANGLE), faces([[0, 1, 9], [0, 1, 2], [2, 1, 0]]), sface([["a", [1, 2]], ["b", [0]]])), (r) => {
+            assert.deepEqual([...r.materials], [0, 0]);
+            assert.deepEqual(r.groups.map((g) => g.drawn), [2, 0]);
+        }],
+        ["a group of no faces", mesh(sface([["a", []]])), (r) => assert.deepEqual([r.negative, r.groups.length], [[], 1])],
+        ["groups less than none", mesh(chunk(0x1009, i16(-2))), (r, c) => {
+            assert.deepEqual(r.negative, [{ what: "the surface face chunk", value: -2, unit: "groups", offset: c.sface.offset + 8 }]);
+        }],
+        ["more groups held than declared", mesh(verts(TRIANGLE), faces([[0, 1, 2]]), chunk(0x1009, i16(1), str("a"), i32(1, 0), str("b"), i32(1, 0))),
+            (r) => assert.deepEqual(r.groups.map((g) => g.name), ["a"])],
+        ["a group cut inside its face count", mesh(chunk(0x1009, i16(2), str("a"), i32(0), str("b"), [1, 0])), (r, c) => {
+            assert.deepEqual(r.groups.map((g) => g.name), ["a"]);
+            assert.deepEqual(r.groupCut, { group: 1, offset: c.sface.offset + 8 + 2 + 2 + 4 });
+        }],
+        ["a group that holds fewer, then another declared", mesh(verts(TRIANGLE), faces([[0, 1, 2]]), chunk(0x1009, i16(2), str("a"), i32(5, 0))), (r) => {
+            assert.deepEqual(r.groups.map((g) => [g.name, g.facets, g.listed, g.drawn]), [["a", 5, 1, 1]]);
+            assert.equal(r.groupCut, null);
+        }],
+        ["256 groups", mesh(verts(CUBE_POINTS), faces(CUBE_FACES), manyGroups), (r) => {
+            assert.ok(r.materials.every((m) => m === 254));
+            assert.deepEqual(r.groups.slice(253).map((g) => g.drawn), [0, 12, 12]);
+        }],
+        ["a surface list that holds more than it declares", withSurfaces(chunk(0x0907, i32(1), material("a"), material("b"))),
+            (r) => assert.deepEqual(r.surfaceNames, ["a"])],
+        ["a surface list cut inside a name", withSurfaces(chunk(0x0907, i32(2), material("a"), Buffer.from("b"))),
+            (r) => assert.deepEqual(r.surfaceNames, ["a"])],
+        ["a surface list cut inside a material's last numbers", withSurfaces(chunk(0x0907, i32(2), material("a").subarray(0, -4))),
+            (r) => assert.deepEqual(r.surfaceNames, ["a"])],
+    ];
+    for (const [label, bytes, check] of cases) {
+        const { read, chunks } = await readFirst(bytes);
+        try {
+            check(read, chunks);
+        } catch (error) {
+            error.message = `${label}: ${error.message}`;
+            throw error;
+        }
+    }
+});

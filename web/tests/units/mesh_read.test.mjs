@@ -5,7 +5,7 @@ import test from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { MeshFinder, readMesh, NO_MATERIAL, MESH_CHUNK_IDS } from "../../mesh/mesh_read.js";
+import { MeshFinder, readMesh, fileReader, NO_MATERIAL, MESH_CHUNK_IDS } from "../../mesh/mesh_read.js";
 import { OutlineStore, MemoryRecords } from "../../store/outline_store.js";
 import * as fixture from "../mesh_fixture.mjs";
 
@@ -451,4 +451,120 @@ test("boxes, counts, corners and groups at their edges", async () => {
             throw error;
         }
     }
+});
+
+test("a mesh longer than a piece of the file is read a piece at a time, each byte asked for once", async () => {
+    const { object, meshList, member, chunk, i32, sface } = fixture;
+    // 400,000 vertices and 180,000 faces, each list longer than a piece of
+    // 4 MiB. Vertex v is (v, -v, v + 0.5), face f's corners f, f + 1 and 7f
+    // (of the list); the second piece's first vertex is not a number (so
+    // face 107,075 goes), and the face the face list's first piece ends
+    // inside has its last corner past the list.
+    const vertexCount = 400000;
+    const faceCount = 180000;
+    const firstVertices = ((4 << 20) - 4) / 12; // the first piece holds the count too
+    const firstFaces = Math.floor((4 << 20) / 24);
+    const points = Buffer.alloc(12 * vertexCount);
+    for (let v = 0; v < vertexCount; v++) [v, -v, v + 0.5].forEach((value, axis) => points.writeFloatLE(value, 12 * v + 4 * axis));
+    points.writeFloatLE(NaN, 12 * firstVertices);
+    const corners = (f) => [f, f + 1, f === firstFaces ? vertexCount : (7 * f) % vertexCount];
+    const list = Buffer.alloc(24 * faceCount);
+    for (let f = 0; f < faceCount; f++) corners(f).forEach((v, c) => list.writeInt32LE(v, 24 * f + 8 * c));
+    const bytes = object(meshList(member(0, chunk(0x1005, i32(vertexCount), points), chunk(0x1006, i32(faceCount), list),
+        sface([["ends", [faceCount - 1, 0]]]))));
+    const { read, chunks, asked, heard } = await readFirst(bytes);
+
+    assert.deepEqual(read.leftOut.notFinite, { count: 1, first: chunks.verts.offset + 8 + 4 + 12 * firstVertices });
+    assert.deepEqual(read.leftOut.pastList, { count: 1, first: chunks.faces.offset + 8 + 4 + 24 * firstFaces + 16 });
+    const kept = [...Array(faceCount).keys()].filter((f) => f !== 107075 && f !== firstFaces);
+    assert.deepEqual([read.drawn, read.facesLeftOut], [kept.length, 2]);
+    let wrong = 0;
+    kept.forEach((f, i) => {
+        if (read.faceNumbers[i] !== f) wrong++;
+        corners(f).forEach((v, c) => {
+            const at = 9 * i + 3 * c;
+            if (read.positions[at] !== v || read.positions[at + 1] !== -v || read.positions[at + 2] !== v + 0.5) wrong++;
+        });
+    });
+    assert.equal(wrong, 0);
+    assert.deepEqual([read.materials[0], read.materials[1], read.materials.at(-1)], [0, NO_MATERIAL, 0]);
+    // Told of the faces so far after each piece but the last.
+    assert.deepEqual(heard, [firstFaces - 1]);
+    // Each payload's bytes asked for in pieces that follow one another.
+    for (const [key, { offset, size }] of Object.entries(chunks)) {
+        const pieces = asked.filter(([at]) => at >= offset + 8 && at < offset + 8 + size).sort((a, b) => a[0] - b[0]);
+        let at = offset + 8;
+        for (const [from, length] of pieces) {
+            assert.deepEqual([from, length > 0], [at, true], key);
+            at += length;
+        }
+        assert.equal(at, offset + 8 + size, key);
+    }
+});
+
+test("of more faces than are drawn, the largest are kept wherever they lie and however they turn", async () => {
+    const { object, meshList, member, verts, faces } = fixture;
+    // Two legs each, in one of the three planes through the axes, and not
+    // along an axis: each triangle's area is 4 at size 1.
+    const turns = { x: [[0, 3, 2], [0, 2, 4]], y: [[2, 0, 3], [4, 0, 2]], z: [[3, 2, 0], [2, 4, 0]] };
+    const places = [[5, -7, 11], [-13, 17, 3]];
+    const triangle = ([turn, size], f) => {
+        const [u, v] = turns[turn];
+        const o = places[f];
+        return [o, o.map((value, axis) => value + size * u[axis]), o.map((value, axis) => value + size * v[axis])];
+    };
+    const cases = [
+        // the two faces as [plane, size], the one kept
+        [["x", 1], ["y", 1.1], 1],
+        [["y", 1], ["z", 1.1], 1],
+        [["z", 1], ["x", 1.1], 1],
+        [["y", 1.1], ["x", 1], 0],
+        [["z", 1.1], ["y", 1], 0],
+        [["x", 1.1], ["z", 1], 0],
+    ];
+    for (const [a, b, kept] of cases) {
+        const points = [a, b].flatMap(triangle);
+        const { read } = await readFirst(object(meshList(member(0, verts(points), faces([[0, 1, 2], [3, 4, 5]])))), 1);
+        assert.deepEqual([...read.faceNumbers, read.decimated], [kept, true], JSON.stringify([a, b]));
+    }
+});
+
+test("a corner past the vertices the page holds is told from one past the list", async () => {
+    const { object, meshList, member, sized, i32 } = fixture;
+    // 4 Mi vertices are held; the list holds two more, all at 0: the file's
+    // bytes past those made (the vertex list's, but its count) are zeros.
+    const held = 4 << 20;
+    const bytes = object(meshList(member(0, fixture.faces([[0, 1, held], [0, 1, held + 1], [0, 1, held + 2], [0, 1, held - 1]]),
+        sized(0x1005, 4 + 12 * (held + 2), i32(held + 2)))));
+    const fileSize = bytes.length + 12 * (held + 2);
+    const read = async (offset, length) => {
+        const got = new Uint8Array(Math.min(length, fileSize - offset));
+        got.set(bytes.subarray(offset, offset + got.length));
+        return got;
+    };
+    const finder = new MeshFinder();
+    for (const record of records(bytes)) finder.add(record);
+    const { chunks } = finder.meshes[0];
+    const result = await readMesh(read, fileSize, finder.meshes[0], null);
+    const corner = (f) => chunks.faces.offset + 8 + 4 + 24 * f + 16;
+    assert.deepEqual([result.verticesHeld, result.verticesInPayload], [held, held + 2]);
+    assert.deepEqual(result.leftOut.pastHeld, { count: 2, first: corner(0) });
+    assert.deepEqual(result.leftOut.pastList, { count: 1, first: corner(2) });
+    assert.deepEqual([...result.faceNumbers], [3]);
+});
+
+test("a chunk a member holds three times is counted so, the second's place kept", () => {
+    const { object, meshList, member, name } = fixture;
+    const bytes = object(meshList(member(0, name("a"), name("b"), name("c"))));
+    const finder = new MeshFinder();
+    for (const record of records(bytes)) finder.add(record);
+    const [first, second] = records(bytes).filter((r) => r.depth === 2);
+    assert.deepEqual(finder.meshes[0].chunks.name.offset, first.offset);
+    assert.deepEqual(finder.meshes[0].repeated, { name: { count: 3, second: { index: second.index, offset: second.offset, size: second.size, line: second.line } } });
+});
+
+test("a picked file is read by the piece asked", async () => {
+    const read = fileReader(new Blob([Uint8Array.from([0, 1, 2, 3, 4, 5, 6, 7])]));
+    assert.deepEqual([...(await read(2, 3))], [2, 3, 4]);
+    assert.deepEqual([...(await read(6, 4))], [6, 7]);
 });

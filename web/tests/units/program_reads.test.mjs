@@ -15,12 +15,17 @@ const FILL = 64 * KiB; // the C library's stream buffer fill
 
 const preJs = fs.readFileSync(new URL("../../run/program.pre.js", import.meta.url), "utf8");
 
-// A file of `size` bytes whose byte i is i's low byte plus its second, so
-// that a byte from the wrong place shows.
+// A file of `size` bytes (a multiple of 4) whose 32-bit word w holds w, so
+// that a byte from the wrong place shows; made once for each size, as no
+// test changes its bytes.
+const patterns = new Map();
 function pattern(size) {
-    const bytes = new Uint8Array(size);
-    for (let i = 0; i < size; i++) bytes[i] = (i + (i >> 8)) & 0xff;
-    return bytes;
+    if (!patterns.has(size)) {
+        const words = new Uint32Array(size / 4);
+        for (let w = 0; w < words.length; w++) words[w] = w;
+        patterns.set(size, new Uint8Array(words.buffer));
+    }
+    return patterns.get(size);
 }
 
 // The program's module with the file `bytes` picked: `read(position,

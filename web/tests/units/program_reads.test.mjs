@@ -28,6 +28,37 @@ function pattern(size) {
     return patterns.get(size);
 }
 
+// The program's module `module` made: program.pre.js run with stand-ins for
+// emscripten's file systems (`FS` records each call as [name, ...arguments]
+// in `calls`, and the devices registered in `devices` by number) and for
+// what else it names (`names`), then its preRun.
+function preRun(module, names = {}) {
+    const calls = [];
+    const devices = new Map();
+    const FS = {
+        ErrnoError: class extends Error {
+            constructor(errno) {
+                super(`errno ${errno}`);
+                this.errno = errno;
+            }
+        },
+    };
+    for (const name of ["init", "makedev", "registerDevice", "mkdev", "close", "getStream", "open", "mkdir", "mount"]) {
+        FS[name] = (...args) => {
+            calls.push([name, ...args]);
+            if (name === "makedev") return `${args[0]}:${args[1]}`;
+            if (name === "registerDevice") devices.set(args[0], args[1]);
+            if (name === "getStream") return { fd: args[0] };
+        };
+    }
+    const WORKERFS = { name: "WORKERFS", stream_ops: {} };
+    const NODEFS = { name: "NODEFS" };
+    const given = { Module: module, FS, WORKERFS, NODEFS, ...names };
+    new Function(...Object.keys(given), preJs)(...Object.values(given));
+    module.preRun.forEach((run) => run());
+    return { calls, devices, WORKERFS, NODEFS };
+}
+
 // The program's module with the file `bytes` picked: `read(position,
 // length)` as the C library asks, what it got; `file.bytes` may be changed
 // (a file changed since it was picked), `file.fails` makes each read of the
@@ -52,9 +83,6 @@ function picked(bytes, { readers = 0, ready = true } = {}) {
             return readFile(piece).buffer;
         }
     }
-    const nothing = () => {};
-    const FS = { init: nothing, makedev: nothing, registerDevice: nothing, mkdev: nothing, close: nothing, getStream: nothing, open: nothing, mkdir: nothing, mount: nothing };
-    const WORKERFS = { stream_ops: {} };
     const module = { inputBlob: blob, readCounts: {}, unreadable: 0 };
     module.onUnreadable = () => module.unreadable++;
     let layout = null;
@@ -92,8 +120,7 @@ function picked(bytes, { readers = 0, ready = true } = {}) {
     // The program waits for a slot only until its reader has answered.
     const atomics = Object.create(Atomics, { wait: { value: () => (serve(), "ok") } });
     const setTimeout = (run, ms, ...args) => timers.push(() => run(...args));
-    new Function("Module", "FS", "WORKERFS", "FileReaderSync", "Atomics", "setTimeout", preJs)(module, FS, WORKERFS, FileReaderSync, atomics, setTimeout);
-    module.preRun.forEach((run) => run());
+    const { WORKERFS } = preRun(module, { FileReaderSync, Atomics: atomics, setTimeout });
     // The C library's buffer lies inside emscripten's heap, at an offset.
     const read = (position, length) => {
         const heap = new Uint8Array(length + 16);
@@ -278,4 +305,52 @@ test("with readers, a window that does not carry on from another, or of less tha
         assert.deepEqual(fileReads, own);
         assert.deepEqual(readerReads, []);
     }
+});
+
+test("standard output and error are devices that hand on each block as the program wrote it", () => {
+    const written = [];
+    const module = { writeOutput: (fd, bytes) => written.push([fd, [...bytes]]) };
+    const { calls, devices } = preRun(module);
+    assert.deepEqual(calls, [
+        ["init"],
+        ["makedev", 64, 1], ["registerDevice", "64:1", devices.get("64:1")], ["mkdev", "/dev/dumper1", "64:1"],
+        ["getStream", 1], ["close", { fd: 1 }], ["open", "/dev/dumper1", "w"],
+        ["makedev", 64, 2], ["registerDevice", "64:2", devices.get("64:2")], ["mkdev", "/dev/dumper2", "64:2"],
+        ["getStream", 2], ["close", { fd: 2 }], ["open", "/dev/dumper2", "w"],
+    ]);
+    const heap = Uint8Array.from([9, 9, 1, 2, 3, 4, 5, 9]);
+    for (const fd of [1, 2]) {
+        const device = devices.get(`64:${fd}`);
+        assert.equal(device.write(null, heap.subarray(1), 1 + fd, 3 - fd), 3 - fd);
+        assert.equal(device.read(), 0);
+    }
+    assert.deepEqual(written, [[1, [2, 3]], [2, [3]]]);
+    // What cannot be written is a failed write.
+    module.writeOutput = () => {
+        throw new Error("closed");
+    };
+    assert.throws(() => devices.get("64:1").write(null, heap, 0, 1), (error) => error.errno === 29);
+});
+
+test("the picked file, a folder or the host's root is where the program looks for it", () => {
+    const blob = { size: 0 };
+    const cases = [
+        // what the module is given, the folders made and what is mounted where
+        [{ inputBlob: blob }, [["mkdir", "/input"], ["mount", "WORKERFS", { blobs: [{ name: "file", data: blob }] }, "/input"]]],
+        [{ inputFolder: true }, [["mkdir", "/input"], ["mkdir", "/input/file"]]],
+        [{ hostRoot: "/somewhere" }, [["mkdir", "/host"], ["mount", "NODEFS", { root: "/somewhere" }, "/host"]]],
+        [{}, []],
+    ];
+    for (const [given, made] of cases) {
+        const { calls, WORKERFS, NODEFS } = preRun({ ...given }, { FileReaderSync: class {} });
+        const named = (fs) => (fs === WORKERFS ? "WORKERFS" : fs === NODEFS ? "NODEFS" : fs);
+        const after = calls.slice(calls.findLastIndex(([name]) => name === "open") + 1).map(([name, ...args]) => [name, ...args.map(named)]);
+        assert.deepEqual(after, made, JSON.stringify(Object.keys(given)));
+    }
+});
+
+test("a run that is handed preRun functions keeps them, first", () => {
+    const order = [];
+    preRun({ preRun: () => order.push("given") });
+    assert.deepEqual(order, ["given"]);
 });

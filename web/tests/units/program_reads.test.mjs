@@ -66,12 +66,14 @@ function preRun(module, names = {}) {
 // program. With `readers`, that many stand-ins for file_reader.js, which
 // answer the slots wanted of them when the program waits for one, each
 // read recorded in `readerReads` as [reader, start, end]; `timers` the
-// functions set to run later (the readers' time to say they are ready).
+// functions set to run later, with their delay (the readers' time to say
+// they are ready); `given` the buffers the File's reads gave, in order.
 function picked(bytes, { readers = 0, ready = true } = {}) {
     const file = { bytes, fails: false };
     const fileReads = [];
     const readerReads = [];
     const timers = [];
+    const given = [];
     const blob = { size: bytes.length, slice: (start, end) => ({ start, end }) };
     const readFile = ({ start, end }) => {
         if (file.fails) throw new Error("NotReadableError");
@@ -80,7 +82,8 @@ function picked(bytes, { readers = 0, ready = true } = {}) {
     class FileReaderSync {
         readAsArrayBuffer(piece) {
             fileReads.push([piece.start, piece.end]);
-            return readFile(piece).buffer;
+            given.push(readFile(piece).buffer);
+            return given.at(-1);
         }
     }
     const module = { inputBlob: blob, readCounts: {}, unreadable: 0 };
@@ -119,7 +122,7 @@ function picked(bytes, { readers = 0, ready = true } = {}) {
     }
     // The program waits for a slot only until its reader has answered.
     const atomics = Object.create(Atomics, { wait: { value: () => (serve(), "ok") } });
-    const setTimeout = (run, ms, ...args) => timers.push(() => run(...args));
+    const setTimeout = (run, ms, ...args) => timers.push({ ms, run: () => run(...args) });
     const { WORKERFS } = preRun(module, { FileReaderSync, Atomics: atomics, setTimeout });
     // The C library's buffer lies inside emscripten's heap, at an offset.
     const read = (position, length) => {
@@ -128,7 +131,7 @@ function picked(bytes, { readers = 0, ready = true } = {}) {
         assert.ok(heap.subarray(0, 12).every((b) => b === 0) && heap.subarray(12 + n).every((b) => b === 0), "written outside what it gave");
         return heap.slice(12, 12 + n);
     };
-    return { read, file, fileReads, readerReads, timers, module };
+    return { read, file, fileReads, readerReads, timers, given, module };
 }
 
 const same = (got, bytes, position) =>
@@ -163,6 +166,15 @@ test("a file is read through windows: at least 4 KiB where no window ends, twice
         assert.equal(module.readCounts.bytes, expected.reduce((sum, [start, end]) => sum + end - start, 0), label);
         assert.equal(module.unreadable, 0, label);
     }
+});
+
+test("the milliseconds the reads of the File took are counted", () => {
+    const bytes = pattern(1 * MiB);
+    const started = performance.now();
+    const { read, module } = picked(bytes);
+    for (let position = 0; position < bytes.length; position += FILL) read(position, FILL);
+    const took = performance.now() - started;
+    assert.ok(module.readCounts.ms >= 0 && module.readCounts.ms <= took, `${module.readCounts.ms} ms of ${took}`);
 });
 
 test("a file read on and on comes in ever larger windows, up to 4 MiB", () => {
@@ -224,8 +236,12 @@ test("four windows are held, the least recently used given up, a window the prog
         ["a passed window goes first", [at(0), FIRST, at(2), at(3), at(0) + 10, at(4)], [FIRST, at(2), at(3), at(4)], [at(0)]],
     ];
     for (const [label, reads, kept, gone] of cases) {
-        const { read, fileReads } = picked(bytes);
+        const { read, fileReads, given } = picked(bytes);
         for (const position of reads) same(read(position, 10), bytes, position);
+        // A window given up is freed at once: its buffer handed on, so
+        // emptied here.
+        const freed = fileReads.map(([start], i) => (given[i].byteLength === 0 ? start : -1)).filter((start) => start >= 0);
+        assert.deepEqual(freed, reads.length > 4 ? [gone[0]] : [], `${label}: freed`);
         const before = fileReads.length;
         for (const position of kept) same(read(position, 10), bytes, position);
         assert.equal(fileReads.length, before, `${label}: kept`);
@@ -277,7 +293,8 @@ test("with readers, the two windows after one of 1 MiB or more that carries on f
     const bytes = pattern(16 * MiB);
     for (const [label, readers, ready, own, ahead] of cases) {
         const { read, fileReads, readerReads, timers, module } = picked(bytes, { readers, ready });
-        if (!ready) timers.forEach((run) => run());
+        assert.deepEqual(timers.map((timer) => timer.ms), [5000], label);
+        if (!ready) timers.forEach((timer) => timer.run());
         await module.readersReady;
         for (let position = 0; position < bytes.length; ) {
             const got = read(position, FILL);

@@ -54,9 +54,11 @@ export const faces = (list) => chunk(0x1006, i32(list.length), ...faceRecords(li
 // Groups of faces by material: [[name, [face, ...]], ...].
 export const sface = (groups) => chunk(0x1009, i16(groups.length),
     ...groups.map(([group, list]) => cat(str(group), i32(list.length, ...list))));
+// One material of the object's surface list: its name, five strings and
+// three numbers.
+export const material = (named) => cat(str(named), str("default"), str("shader"), str("default"), str(`tex\\${named}`), str(""), i32(0, 1, 0));
 // The object's materials, by name.
-export const surfaces = (names) => chunk(0x0907, i32(names.length),
-    ...names.map((material) => cat(str(material), str("default"), str("shader"), str("default"), str(`tex\\${material}`), str(""), i32(0, 1, 0))));
+export const surfaces = (names) => chunk(0x0907, i32(names.length), ...names.map(material));
 
 // A cube from -1 to 1: 8 vertices, 12 faces wound outward, the faces of +z,
 // -z and +x ("red") and the other three ("blue") in two groups.

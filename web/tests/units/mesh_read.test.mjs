@@ -5,11 +5,20 @@ import test from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { MeshFinder, readMesh, NO_MATERIAL, MESH_CHUNK_IDS } from "../../mesh/mesh_read.js";
+import { MeshFinder, readMesh, fileReader, NO_MATERIAL, MESH_CHUNK_IDS } from "../../mesh/mesh_read.js";
 import { OutlineStore, MemoryRecords } from "../../store/outline_store.js";
 import * as fixture from "../mesh_fixture.mjs";
 
-const root = path.join(import.meta.dirname, "..", "..", "..");
+// The repository's root, the folder above web/; where the units run from a
+// copy of web/ (the mutation run's sandbox, under build/), the first folder
+// above the copy that holds the examples.
+function repositoryRoot() {
+    for (let folder = path.join(import.meta.dirname, "..", "..", ".."); ; folder = path.dirname(folder)) {
+        if (fs.existsSync(path.join(folder, "examples", "sample.object"))) return folder;
+        if (path.dirname(folder) === folder) throw new Error("no examples/sample.object above the tests");
+    }
+}
+const root = repositoryRoot();
 
 // The outline's records of a file's walk: top-level chunks, members (walked
 // when numbered as expected), chunks inside walked members.
@@ -328,4 +337,234 @@ test("the finder keeps a page of the meshes, by number or the one that holds a m
         const got = [finder.meshes[0].index, finder.meshes.at(-1).index, finder.more, finder.meshes.at(-1).number];
         assert.deepEqual(got, [first, last, more, last], JSON.stringify(window));
     }
+});
+
+// The first mesh of `bytes`, read with the object's surface list, what it
+// asked of the file and what it told `progress` of the faces so far.
+async function readFirst(bytes, maxDrawn) {
+    const finder = new MeshFinder();
+    for (const record of records(bytes)) finder.add(record);
+    const asked = [];
+    const heard = [];
+    const read = (offset, length) => {
+        asked.push([offset, length]);
+        return reader(bytes)(offset, length);
+    };
+    const mesh = finder.meshes[0];
+    const result = await readMesh(read, bytes.length, mesh, finder.surfaces, (r) => heard.push(r.drawn), maxDrawn);
+    return { mesh, read: result, asked, heard, chunks: mesh.chunks };
+}
+
+const TRIANGLE = [[0, 0, 0], [1, 0, 0], [0, 1, 0]];
+
+test("boxes, counts, corners and groups at their edges", async () => {
+    const { object, meshList, member, chunk, name, bbox, verts, faces, sface, i32, i16, str } = fixture;
+    const { CUBE_POINTS, CUBE_FACES, material } = fixture;
+    const mesh = (...chunks) => object(meshList(member(0, ...chunks)));
+    const withSurfaces = (list) => object(list, meshList(member(0, name("m"))));
+    const vertex = (chunks, v) => chunks.verts.offset + 8 + 4 + 12 * v;
+    const corner = (chunks, f, c) => chunks.faces.offset + 8 + 4 + 24 * f + 8 * c;
+    const cubeFaces = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11];
+    // Vertices 8, 9 and 10 lie outside the cube's box, above z, below y and
+    // below x, each in a face of its own.
+    const outside = [...CUBE_POINTS, [0, 0, 2], [0, -3, 0], [-2, 0, 0]];
+    const outsideFaces = [...CUBE_FACES, [8, 0, 1], [9, 0, 1], [10, 0, 1]];
+    // 256 groups, the first 254 empty: the last two share the last material.
+    const manyGroups = chunk(0x1009, i16(256), ...Array.from({ length: 254 }, (_, m) => Buffer.concat([str(`g${m}`), i32(0)])),
+        str("g254"), i32(6, 0, 1, 2, 3, 4, 5), str("g255"), i32(6, 6, 7, 8, 9, 10, 11));
+    const cases = [
+        ["a box", mesh(bbox(-1, -1, -1, 1, 1, 1), verts(outside), faces(outsideFaces)), (r, c) => {
+            assert.equal(r.boxUnusable, null);
+            assert.deepEqual(r.leftOut.outsideBox, { count: 3, first: vertex(c, 8) });
+            assert.deepEqual([...r.faceNumbers], cubeFaces);
+        }],
+        // x and z from their largest to their smallest
+        ["a box with corners reversed", mesh(bbox(1, -1, 1, -1, 1, -1), verts(outside), faces(outsideFaces)), (r, c) => {
+            assert.equal(r.boxUnusable, null);
+            assert.deepEqual(r.leftOut.outsideBox, { count: 3, first: vertex(c, 8) });
+            assert.deepEqual([...r.faceNumbers], cubeFaces);
+        }],
+        ["a box whose first corner is not a number", mesh(bbox(NaN, -1, -1, 1, 1, 1), verts(outside), faces(outsideFaces)), (r, c) => {
+            assert.deepEqual(r.boxUnusable, { why: "notFinite", offset: c.bbox.offset + 8, held: 24 });
+            assert.deepEqual([r.leftOut.outsideBox.count, r.drawn], [0, 15]);
+        }],
+        ["an empty name", mesh(name("")), (r) => assert.equal(r.name, "")],
+        ["a mesh of a name alone", mesh(name("alone")), (r) => {
+            assert.deepEqual([r.bbox, r.boxUnusable, r.faceRecordsAt, r.groupCut], [null, null, -1, null]);
+            assert.deepEqual([r.pastFaces, r.surfaceNames, r.negative], [{ count: 0, first: -1 }, [], []]);
+        }],
+        ["counts of none", mesh(verts([]), faces([]), sface([])), (r) => {
+            assert.deepEqual([r.vertexCount, r.faceCount, r.faceRecordsAt, r.groupsDeclared, r.negative], [0, 0, -1, 0, []]);
+        }],
+        ["counts cut short", mesh(chunk(0x1005, [1, 2]), chunk(0x1006, [1, 2]), chunk(0x1009, [1])), (r) => {
+            assert.deepEqual([r.vertexCount, r.faceCount, r.faceRecordsAt, r.groupsDeclared, r.negative], [0, 0, -1, 0, []]);
+        }],
+        ["a corner equal to the vertex count", mesh(verts(TRIANGLE), faces([[0, 1, 3], [0, 1, 2]])), (r, c) => {
+            assert.deepEqual(r.leftOut.pastList, { count: 1, first: corner(c, 0, 2) });
+            assert.deepEqual([...r.faceNumbers], [1]);
+        }],
+        ["a first corner past the list", mesh(verts(TRIANGLE), faces([[3, 0, 1], [0, 1, 2]])), (r, c) => {
+            assert.deepEqual(r.leftOut.pastList, { count: 1, first: corner(c, 0, 0) });
+            assert.deepEqual([r.facesLeftOut, ...r.faceNumbers], [1, 1]);
+        }],
+        ["a corner less than none", mesh(verts(TRIANGLE), faces([[0, -1, 2], [2, 1, 0]])), (r, c) => {
+            assert.deepEqual(r.leftOut.pastList, { count: 1, first: corner(c, 0, 1) });
+            assert.deepEqual(r.leftOut.pastHeld, { count: 0, first: -1 });
+            assert.deepEqual([...r.faceNumbers], [1]);
+            assert.deepEqual([...r.positions], [0, 1, 0, 1, 0, 0, 0, 0, 0]);
+        }],
+        ["a group that names a face not drawn", mesh(verts(TRIANGLE), faces([[0, 1, 9], [0, 1, 2], [2, 1, 0]]), sface([["a", [1, 2]], ["b", [0]]])), (r) => {
+            assert.deepEqual([...r.materials], [0, 0]);
+            assert.deepEqual(r.groups.map((g) => g.drawn), [2, 0]);
+        }],
+        ["a group of no faces", mesh(sface([["a", []]])), (r) => assert.deepEqual([r.negative, r.groups.length], [[], 1])],
+        ["groups less than none", mesh(chunk(0x1009, i16(-2))), (r, c) => {
+            assert.deepEqual(r.negative, [{ what: "the surface face chunk", value: -2, unit: "groups", offset: c.sface.offset + 8 }]);
+        }],
+        ["more groups held than declared", mesh(verts(TRIANGLE), faces([[0, 1, 2]]), chunk(0x1009, i16(1), str("a"), i32(1, 0), str("b"), i32(1, 0))),
+            (r) => assert.deepEqual(r.groups.map((g) => g.name), ["a"])],
+        ["a group cut inside its face count", mesh(chunk(0x1009, i16(2), str("a"), i32(0), str("b"), [1, 0])), (r, c) => {
+            assert.deepEqual(r.groups.map((g) => g.name), ["a"]);
+            assert.deepEqual(r.groupCut, { group: 1, offset: c.sface.offset + 8 + 2 + 2 + 4 });
+        }],
+        ["a group that holds fewer, then another declared", mesh(verts(TRIANGLE), faces([[0, 1, 2]]), chunk(0x1009, i16(2), str("a"), i32(5, 0))), (r) => {
+            assert.deepEqual(r.groups.map((g) => [g.name, g.facets, g.listed, g.drawn]), [["a", 5, 1, 1]]);
+            assert.equal(r.groupCut, null);
+        }],
+        ["256 groups", mesh(verts(CUBE_POINTS), faces(CUBE_FACES), manyGroups), (r) => {
+            assert.ok(r.materials.every((m) => m === 254));
+            assert.deepEqual(r.groups.slice(253).map((g) => g.drawn), [0, 12, 12]);
+        }],
+        ["a surface list that holds more than it declares", withSurfaces(chunk(0x0907, i32(1), material("a"), material("b"))),
+            (r) => assert.deepEqual(r.surfaceNames, ["a"])],
+        ["a surface list cut inside a name", withSurfaces(chunk(0x0907, i32(2), material("a"), Buffer.from("b"))),
+            (r) => assert.deepEqual(r.surfaceNames, ["a"])],
+        ["a surface list cut inside a material's last numbers", withSurfaces(chunk(0x0907, i32(2), material("a").subarray(0, -4))),
+            (r) => assert.deepEqual(r.surfaceNames, ["a"])],
+    ];
+    for (const [label, bytes, check] of cases) {
+        const { read, chunks } = await readFirst(bytes);
+        try {
+            check(read, chunks);
+        } catch (error) {
+            error.message = `${label}: ${error.message}`;
+            throw error;
+        }
+    }
+});
+
+test("a mesh longer than a piece of the file is read a piece at a time, each byte asked for once", async () => {
+    const { object, meshList, member, chunk, i32, sface } = fixture;
+    // 400,000 vertices and 180,000 faces, each list longer than a piece of
+    // 4 MiB. Vertex v is (v, -v, v + 0.5), face f's corners f, f + 1 and 7f
+    // (of the list); the second piece's first vertex is not a number (so
+    // face 107,075 goes), and the face the face list's first piece ends
+    // inside has its last corner past the list.
+    const vertexCount = 400000;
+    const faceCount = 180000;
+    const firstVertices = ((4 << 20) - 4) / 12; // the first piece holds the count too
+    const firstFaces = Math.floor((4 << 20) / 24);
+    const points = Buffer.alloc(12 * vertexCount);
+    for (let v = 0; v < vertexCount; v++) [v, -v, v + 0.5].forEach((value, axis) => points.writeFloatLE(value, 12 * v + 4 * axis));
+    points.writeFloatLE(NaN, 12 * firstVertices);
+    const corners = (f) => [f, f + 1, f === firstFaces ? vertexCount : (7 * f) % vertexCount];
+    const list = Buffer.alloc(24 * faceCount);
+    for (let f = 0; f < faceCount; f++) corners(f).forEach((v, c) => list.writeInt32LE(v, 24 * f + 8 * c));
+    const bytes = object(meshList(member(0, chunk(0x1005, i32(vertexCount), points), chunk(0x1006, i32(faceCount), list),
+        sface([["ends", [faceCount - 1, 0]]]))));
+    const { read, chunks, asked, heard } = await readFirst(bytes);
+
+    assert.deepEqual(read.leftOut.notFinite, { count: 1, first: chunks.verts.offset + 8 + 4 + 12 * firstVertices });
+    assert.deepEqual(read.leftOut.pastList, { count: 1, first: chunks.faces.offset + 8 + 4 + 24 * firstFaces + 16 });
+    const kept = [...Array(faceCount).keys()].filter((f) => f !== 107075 && f !== firstFaces);
+    assert.deepEqual([read.drawn, read.facesLeftOut], [kept.length, 2]);
+    let wrong = 0;
+    kept.forEach((f, i) => {
+        if (read.faceNumbers[i] !== f) wrong++;
+        corners(f).forEach((v, c) => {
+            const at = 9 * i + 3 * c;
+            if (read.positions[at] !== v || read.positions[at + 1] !== -v || read.positions[at + 2] !== v + 0.5) wrong++;
+        });
+    });
+    assert.equal(wrong, 0);
+    assert.deepEqual([read.materials[0], read.materials[1], read.materials.at(-1)], [0, NO_MATERIAL, 0]);
+    // Told of the faces so far after each piece but the last.
+    assert.deepEqual(heard, [firstFaces - 1]);
+    // Each payload's bytes asked for in pieces that follow one another.
+    for (const [key, { offset, size }] of Object.entries(chunks)) {
+        const pieces = asked.filter(([at]) => at >= offset + 8 && at < offset + 8 + size).sort((a, b) => a[0] - b[0]);
+        let at = offset + 8;
+        for (const [from, length] of pieces) {
+            assert.deepEqual([from, length > 0], [at, true], key);
+            at += length;
+        }
+        assert.equal(at, offset + 8 + size, key);
+    }
+});
+
+test("of more faces than are drawn, the largest are kept wherever they lie and however they turn", async () => {
+    const { object, meshList, member, verts, faces } = fixture;
+    // Two legs each, in one of the three planes through the axes, and not
+    // along an axis: each triangle's area is 4 at size 1.
+    const turns = { x: [[0, 3, 2], [0, 2, 4]], y: [[2, 0, 3], [4, 0, 2]], z: [[3, 2, 0], [2, 4, 0]] };
+    const places = [[5, -7, 11], [-13, 17, 3]];
+    const triangle = ([turn, size], f) => {
+        const [u, v] = turns[turn];
+        const o = places[f];
+        return [o, o.map((value, axis) => value + size * u[axis]), o.map((value, axis) => value + size * v[axis])];
+    };
+    const cases = [
+        // the two faces as [plane, size], the one kept
+        [["x", 1], ["y", 1.1], 1],
+        [["y", 1], ["z", 1.1], 1],
+        [["z", 1], ["x", 1.1], 1],
+        [["y", 1.1], ["x", 1], 0],
+        [["z", 1.1], ["y", 1], 0],
+        [["x", 1.1], ["z", 1], 0],
+    ];
+    for (const [a, b, kept] of cases) {
+        const points = [a, b].flatMap(triangle);
+        const { read } = await readFirst(object(meshList(member(0, verts(points), faces([[0, 1, 2], [3, 4, 5]])))), 1);
+        assert.deepEqual([...read.faceNumbers, read.decimated], [kept, true], JSON.stringify([a, b]));
+    }
+});
+
+test("a corner past the vertices the page holds is told from one past the list", async () => {
+    const { object, meshList, member, sized, i32 } = fixture;
+    // 4 Mi vertices are held; the list holds two more, all at 0: the file's
+    // bytes past those made (the vertex list's, but its count) are zeros.
+    const held = 4 << 20;
+    const bytes = object(meshList(member(0, fixture.faces([[0, 1, held], [0, 1, held + 1], [0, 1, held + 2], [0, 1, held - 1]]),
+        sized(0x1005, 4 + 12 * (held + 2), i32(held + 2)))));
+    const fileSize = bytes.length + 12 * (held + 2);
+    const read = async (offset, length) => {
+        const got = new Uint8Array(Math.min(length, fileSize - offset));
+        got.set(bytes.subarray(offset, offset + got.length));
+        return got;
+    };
+    const finder = new MeshFinder();
+    for (const record of records(bytes)) finder.add(record);
+    const { chunks } = finder.meshes[0];
+    const result = await readMesh(read, fileSize, finder.meshes[0], null);
+    const corner = (f) => chunks.faces.offset + 8 + 4 + 24 * f + 16;
+    assert.deepEqual([result.verticesHeld, result.verticesInPayload], [held, held + 2]);
+    assert.deepEqual(result.leftOut.pastHeld, { count: 2, first: corner(0) });
+    assert.deepEqual(result.leftOut.pastList, { count: 1, first: corner(2) });
+    assert.deepEqual([...result.faceNumbers], [3]);
+});
+
+test("a chunk a member holds three times is counted so, the second's place kept", () => {
+    const { object, meshList, member, name } = fixture;
+    const bytes = object(meshList(member(0, name("a"), name("b"), name("c"))));
+    const finder = new MeshFinder();
+    for (const record of records(bytes)) finder.add(record);
+    const [first, second] = records(bytes).filter((r) => r.depth === 2);
+    assert.deepEqual(finder.meshes[0].chunks.name.offset, first.offset);
+    assert.deepEqual(finder.meshes[0].repeated, { name: { count: 3, second: { index: second.index, offset: second.offset, size: second.size, line: second.line } } });
+});
+
+test("a picked file is read by the piece asked", async () => {
+    const read = fileReader(new Blob([Uint8Array.from([0, 1, 2, 3, 4, 5, 6, 7])]));
+    assert.deepEqual([...(await read(2, 3))], [2, 3, 4]);
+    assert.deepEqual([...(await read(6, 4))], [6, 7]);
 });

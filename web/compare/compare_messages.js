@@ -47,7 +47,7 @@ export const MARK = { same: 0, changed: 1, onlyA: 2, onlyB: 3, inside: 4, pendin
  * @property {number} row
  * @property {number} level
  * @property {number} mark one of MARK
- * @property {number} first the first payload offset that differs
+ * @property {number} first the first payload offset that differs, -1 where only the size does
  * @property {number} differ how many bytes differ
  * @property {boolean} truncatedA the first file ends inside the payload
  * @property {boolean} truncatedB the second file ends inside it

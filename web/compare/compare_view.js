@@ -86,17 +86,23 @@ function compareNodeWords(info) {
         ? `${info.a.size} bytes in the first, ${info.b.size} in the second`
         : `${record.size} bytes`;
     let mark = MARK_WORDS[info.mark];
-    if (info.mark === MARK.changed) {
+    if (info.mark === MARK.changed && info.differ === 0) {
+        mark = "changed: only its size differs";
+    } else if (info.mark === MARK.changed) {
         mark = `changed: ${countedNumber(info.differ, "byte")} ${info.differ === 1 ? "differs" : "differ"} from payload offset 0x${info.first.toString(16).toUpperCase()}`;
-        if (info.truncatedA) mark += "; the first file ends inside it";
-        if (info.truncatedB) mark += "; the second file ends inside it";
     }
+    // Where a file ends is not a difference: two copies of a file cut short
+    // are the same.
+    if (info.truncatedA && info.truncatedB) mark += "; both files end inside it";
+    else if (info.truncatedA) mark += "; the first file ends inside it";
+    else if (info.truncatedB) mark += "; the second file ends inside it";
     return `${kind} 0x${record.id.toString(16).toUpperCase().padStart(8, "0")}${name}, ${size}: ${mark}`;
 }
 
 function summaryWords(summary) {
     const counts = `${countedNumber(summary.changed, "chunk")} changed, ${summary.added.toLocaleString("en-US")} added, ${summary.removed.toLocaleString("en-US")} removed`;
-    if (summary.changed === 0) return `${counts}; no payload byte differs.`;
+    if (summary.changed === 0 && summary.added === 0 && summary.removed === 0) return `Identical, chunk by chunk: ${counts}; no payload byte differs.`;
+    if (summary.bytes === 0) return `${counts}; no payload byte differs${summary.changed > 0 ? `, only ${summary.changed === 1 ? "a size" : "sizes"}` : ""}.`;
     const bytes = countedNumber(summary.bytes, "byte");
     const verb = summary.bytes === 1 ? "differs" : "differ";
     if (summary.changed === 1) return `${counts}; ${bytes} ${verb} in ${placeWords(summary.most)}.`;
@@ -432,7 +438,7 @@ async function stepDifference(direction) {
 function showSides(info) {
     const current = comparison;
     if (!current) return;
-    const first = info.mark === MARK.changed ? info.first : 0;
+    const first = info.mark === MARK.changed ? Math.max(0, info.first) : 0;
     sides = { info, current, bytesFrom: Math.max(0, Math.floor(first / 16) * 16 - 32), linesFrom: 0 };
     const section = $c("compare-sides");
     section.hidden = false;

@@ -1,12 +1,13 @@
 // The comparison of two files, chunk by chunk, off the page's thread. The
 // page sends both files and the outline's records of both dumps (what the
 // two say to each other is compare_messages.js's); this worker lines the trees up
-// (compare_align.js) and then compares the payloads of the paired chunks,
+// (compare_align.js), reading the payloads of the chunks it must tell apart
+// by their content, and then compares the payloads of the paired chunks,
 // streamed through a window of each file, so that two files of many GB
 // cost it two windows and the two after them: four bytes are taken at once
 // where they agree, and byte by byte only where they do not. It tells the page how far it is,
 // and answers the page's questions: the rows to show, the next or previous
-// difference, and the summary.
+// difference, and the summary. What it holds per row is in typed arrays.
 import { handle } from "../base/index.js";
 import { alignTrees } from "./compare_align.js";
 import {
@@ -27,6 +28,7 @@ const WINDOW = 8 << 20;
 const STEP_MS = 50; // work between looks at the page's questions
 const TRUNCATED_A = 1; // the first file ends inside this payload
 const TRUNCATED_B = 2;
+const BYTES = 4; // the pair's payloads are compared as bytes
 
 // A file read forward through one window, the next one on its way. A
 // window given up is handed, transferred, to a port whose other end is
@@ -72,7 +74,6 @@ class FileWindow {
 
 let sides = null; // { a, b }: records and files
 let rows = null;
-let jobs = []; // rows whose payloads are compared, in order
 let bytesTotal = 0;
 let bytesDone = 0;
 let differences = null; // the rows a step goes to, once all are compared
@@ -90,23 +91,44 @@ function payloadOf(side, index) {
     return { start, size, held: Math.max(0, Math.min(size, side.fileSize - start)) };
 }
 
-function lineUp(a, b) {
-    const aligned = alignTrees(a, b);
-    const count = aligned.a.length;
+// Hashes of the payloads of records `records` of side "a" or "b", read
+// through that side's window (FNV-1a over the bytes its file holds).
+async function hashesOf(name, records) {
+    const side = sides[name];
+    const window = name === "a" ? windowA : windowB;
+    const hashes = new Uint32Array(records.length);
+    for (let k = 0; k < records.length; k++) {
+        const { start, held } = payloadOf(side, records[k]);
+        let hash = 0x811C9DC5;
+        for (let at = 0; at < held;) {
+            const bytes = await window.from(start + at);
+            const n = Math.min(held - at, bytes.length);
+            if (n <= 0) break; // a file that has shrunk since it was picked
+            for (let q = 0; q < n; q++) hash = Math.imul(hash ^ bytes[q], 0x01000193);
+            at += n;
+        }
+        hashes[k] = hash >>> 0;
+    }
+    return hashes;
+}
+
+async function lineUp(a, b) {
+    const aligned = await alignTrees(a, b, hashesOf);
+    const count = aligned.count;
     rows = {
         count,
-        a: Int32Array.from(aligned.a),
-        b: Int32Array.from(aligned.b),
-        level: Uint8Array.from(aligned.level),
+        a: aligned.a,
+        b: aligned.b,
+        level: aligned.level,
         parent: new Int32Array(count),
         mark: new Uint8Array(count),
-        first: new Float64Array(count), // the first payload offset that differs
+        first: new Float64Array(count), // the first payload offset that differs, -1 for none
         differ: new Float64Array(count), // how many bytes differ
         flags: new Uint8Array(count),
     };
     const open = []; // by level: the row last seen there
-    jobs = [];
     bytesTotal = 0;
+    bytesDone = 0;
     for (let r = 0; r < count; r++) {
         const level = rows.level[r];
         open.length = level;
@@ -114,20 +136,38 @@ function lineUp(a, b) {
         open.push(r);
         const i = rows.a[r];
         const j = rows.b[r];
+        rows.first[r] = -1;
+        rows.flags[r] = (i >= 0 && truncated(a, i) ? TRUNCATED_A : 0) | (j >= 0 && truncated(b, j) ? TRUNCATED_B : 0);
         if (j < 0 || i < 0) {
             rows.mark[r] = j < 0 ? MARK.onlyA : MARK.onlyB;
             markInside(r);
-        } else if (holds(a, i) && holds(b, j)) {
-            rows.mark[r] = MARK.pending;
         } else {
             rows.mark[r] = MARK.pending;
-            const pa = payloadOf(a, i);
-            const pb = payloadOf(b, j);
-            const length = Math.min(pa.held, pb.held);
-            jobs.push({ row: r, startA: pa.start, startB: pb.start, length, at: 0, differ: 0, first: -1, pa, pb });
-            bytesTotal += length;
+            if (comparesBytes(a, i, b, j)) {
+                rows.flags[r] |= BYTES;
+                bytesTotal += Math.min(payloadOf(a, i).held, payloadOf(b, j).held);
+            }
         }
     }
+}
+
+// Whether the file ends inside record `index`'s payload.
+function truncated(side, index) {
+    const { held, size } = payloadOf(side, index);
+    return held < size;
+}
+
+// Whether a pair's payloads are compared as bytes: both chunks, or a list
+// or member walked in one file and passed over in the other, which the
+// lining up gave its nodes alone. A list or member that holds nodes in one
+// file only, and was walked in both, is a list: what it holds stands alone
+// under it.
+function comparesBytes(a, i, b, j) {
+    const inA = holds(a, i);
+    const inB = holds(b, j);
+    if (!inA && !inB) return true;
+    if (inA && inB) return false;
+    return (inA ? b.skipped[j] : a.skipped[i]) === 1;
 }
 
 // Row `r` differs: the rows of the nodes that hold it say so.
@@ -138,13 +178,18 @@ function markInside(r) {
     }
 }
 
-// Compares the jobs in order, both files read at once, and lets the page's
-// questions in at least every STEP_MS.
+// Compares the paired payloads in order, both files read at once, and lets
+// the page's questions in at least every STEP_MS.
 async function compareAll() {
+    const { a, b } = sides;
     let pause = performance.now() + STEP_MS;
-    for (const current of jobs) {
+    for (let r = 0; r < rows.count; r++) {
+        if ((rows.flags[r] & BYTES) === 0) continue;
+        const pa = payloadOf(a, rows.a[r]);
+        const pb = payloadOf(b, rows.b[r]);
+        const current = { length: Math.min(pa.held, pb.held), at: 0, differ: 0, first: -1 };
         while (current.at < current.length) {
-            const [x, y] = await Promise.all([windowA.from(current.startA + current.at), windowB.from(current.startB + current.at)]);
+            const [x, y] = await Promise.all([windowA.from(pa.start + current.at), windowB.from(pb.start + current.at)]);
             const n = Math.min(current.length - current.at, x.length, y.length);
             if (n <= 0) break; // a file that has shrunk since it was picked
             compareBytes(current, x.subarray(0, n), y.subarray(0, n));
@@ -156,9 +201,8 @@ async function compareAll() {
                 pause = performance.now() + STEP_MS;
             }
         }
-        settle(current);
+        settle(r, pa, pb, current);
     }
-    jobs = [];
     finish();
 }
 
@@ -189,21 +233,27 @@ function differByte(current, x, y, k) {
     current.differ++;
 }
 
-function settle(done) {
-    const r = done.row;
-    const { pa, pb } = done;
-    // Bytes one file holds past the other's are counted as differing.
+// A pair's payloads compared: changed only where bytes differ, a byte that
+// one file holds past the other's end among them. That a file ends inside
+// the payload is said beside the mark (flags), not as a difference: two
+// copies of a file cut short are the same.
+function settle(r, pa, pb, done) {
     const extra = Math.max(pa.held, pb.held) - done.length;
-    let differ = done.differ + extra;
-    let first = done.first >= 0 ? done.first : extra > 0 ? done.length : -1;
-    rows.flags[r] = (pa.held < pa.size ? TRUNCATED_A : 0) | (pb.held < pb.size ? TRUNCATED_B : 0);
-    if (differ === 0 && (pa.size !== pb.size || rows.flags[r] !== 0)) first = Math.min(pa.held, pb.held);
-    if (first < 0) {
+    const differ = done.differ + extra;
+    if (differ > 0) {
+        markChanged(r, done.first >= 0 ? done.first : done.length, differ);
+    } else if (pa.size !== pb.size) {
+        // Every byte both files hold the same, the sizes not: both end
+        // inside it.
+        markChanged(r, -1, 0);
+    } else if (rows.mark[r] !== MARK.inside) {
         // A node alone under it (walked in one file, passed over in the
         // other) has marked it already.
-        if (rows.mark[r] !== MARK.inside) rows.mark[r] = MARK.same;
-        return;
+        rows.mark[r] = MARK.same;
     }
+}
+
+function markChanged(r, first, differ) {
     rows.mark[r] = MARK.changed;
     rows.first[r] = first;
     rows.differ[r] = differ;
@@ -217,20 +267,14 @@ function finish() {
     let removed = 0;
     let bytes = 0;
     let most = -1;
-    const steps = [];
+    const steps = new Int32Array(rows.count);
+    let stepCount = 0;
     for (let r = 0; r < rows.count; r++) {
         const mark = rows.mark[r];
         if (mark === MARK.pending) {
-            // Both hold nodes, all of them the same.
-            const i = rows.a[r];
-            const j = rows.b[r];
-            if (a.size[i] === b.size[j]) {
-                rows.mark[r] = MARK.same;
-            } else {
-                rows.mark[r] = MARK.changed;
-                rows.first[r] = Math.min(a.size[i], b.size[j]);
-                rows.differ[r] = Math.abs(a.size[i] - b.size[j]);
-            }
+            // A list, all of its nodes the same: changed only in its size.
+            if (a.size[rows.a[r]] === b.size[rows.b[r]]) rows.mark[r] = MARK.same;
+            else markChanged(r, -1, 0);
         }
         const parent = rows.parent[r];
         const alone = (rows.mark[r] === MARK.onlyA || rows.mark[r] === MARK.onlyB) &&
@@ -239,14 +283,14 @@ function finish() {
             changed++;
             bytes += rows.differ[r];
             if (most < 0 || rows.differ[r] > rows.differ[most]) most = r;
-            steps.push(r);
+            steps[stepCount++] = r;
         } else if (alone) {
             if (rows.mark[r] === MARK.onlyB) added++;
             else removed++;
-            steps.push(r);
+            steps[stepCount++] = r;
         }
     }
-    differences = Int32Array.from(steps);
+    differences = steps.slice(0, stepCount);
     summary = { changed, added, removed, bytes, most: most >= 0 ? rowInfo(most) : null, rows: rows.count };
     postMessage(progressMessage(bytesDone, bytesTotal));
     postMessage(comparedMessage(summary));
@@ -313,9 +357,10 @@ self.onmessage = (event) => handle(TO_COMPARE, {
         sides.b.fileSize = message.fileB.size;
         windowA = new FileWindow(message.fileA);
         windowB = new FileWindow(message.fileB);
-        lineUp(sides.a, sides.b);
-        postMessage(alignedMessage(rows.count, bytesTotal));
-        compareAll().catch((error) => postMessage(failedMessage(`${error.name}: ${error.message}`)));
+        lineUp(sides.a, sides.b).then(() => {
+            postMessage(alignedMessage(rows.count, bytesTotal));
+            return compareAll();
+        }).catch((error) => postMessage(failedMessage(`${error.name}: ${error.message}`)));
     },
     rows: (message) => {
         const result = [];

@@ -51,6 +51,13 @@ class FileWindow {
         return { start, reading: this.file.slice(start, Math.min(this.file.size, start + WINDOW)).arrayBuffer() };
     }
 
+    // The bytes from `at` to the end of the window shown, if it holds `at`:
+    // no promise for each of a million small payloads read.
+    shown(at) {
+        const k = at - this.start;
+        return this.start >= 0 && k >= 0 && k < this.bytes.length ? this.bytes.subarray(k) : null;
+    }
+
     // The bytes from `at` to the end of the window that holds it.
     async from(at) {
         const start = at - (at % WINDOW);
@@ -101,7 +108,7 @@ async function hashesOf(name, records) {
         const { start, held } = payloadOf(side, records[k]);
         let hash = 0x811C9DC5;
         for (let at = 0; at < held;) {
-            const bytes = await window.from(start + at);
+            const bytes = window.shown(start + at) || await window.from(start + at);
             const n = Math.min(held - at, bytes.length);
             if (n <= 0) break; // a file that has shrunk since it was picked
             for (let q = 0; q < n; q++) hash = Math.imul(hash ^ bytes[q], 0x01000193);

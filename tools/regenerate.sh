@@ -4,24 +4,26 @@
 # (chunk_kit/samples.h): examples/ (the samples and their dumps), fuzz/corpus/
 # (the seeds), the list of what object_dump decodes where the documents say
 # it (README.md, man/object_dump.1.in, the package description in
-# CMakeLists.txt), and README.md's example dump. It first builds, in the
-# default preset's folder, the two programs that write them, and nothing
-# else, and ends by listing each file whose bytes it changed, made or
+# CMakeLists.txt), README.md's example dump, and the layouts the page's mesh
+# reader takes its offsets from (web/mesh/mesh_layouts.js). It first builds,
+# in the default preset's folder, the three programs that write them, and
+# nothing else, and ends by listing each file whose bytes it changed, made or
 # removed; review the diff after.
 #   tools/regenerate.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Every file it writes, each with a digest of its bytes.
-written=(examples fuzz/corpus README.md man/object_dump.1.in CMakeLists.txt)
+written=(examples fuzz/corpus README.md man/object_dump.1.in CMakeLists.txt web/mesh/mesh_layouts.js)
 digests() { find "${written[@]}" -type f -print0 | sort -z | xargs -0 sha256sum; }
 before=$(digests)
 
 cmake --preset default >/dev/null
-cmake --build --preset default --target make_examples make_seeds
+cmake --build --preset default --target make_examples make_seeds make_mesh_layouts
 build/default/tests/make_examples examples
 rm -f fuzz/corpus/*/*
 build/default/make_seeds fuzz/corpus
+build/default/tests/make_mesh_layouts web/mesh/mesh_layouts.js
 
 # The list runs from "the object's" to the stop that ends it, and is wrapped
 # anew from where it starts, as wide as the widest line it stood on.

@@ -11,31 +11,40 @@
 // picture of each of its meshes (the mesh room). Two files picked or dropped
 // together are compared (the compare room).
 
-import { counted, sizeWords, hex } from "./base/index.js";
-import { programFor, otherProgram, firstId, startRunWorker } from "./run/index.js";
-import { tabFolder, holdTabFolder, startStoreWorker } from "./store/index.js";
+import { counted, sizeWords, hex, handle } from "./base/index.js";
+import { programFor, otherProgram, firstId, startRunWorker, pageToRun } from "./run/index.js";
+import { tabFolder, holdTabFolder, startStoreWorker, discardStore, pageToStore } from "./store/index.js";
 import { DumpView, OutlineView, BytesPane, parseOffset } from "./views/index.js";
 import { MeshPane } from "./mesh/index.js";
 import { ByteSearch } from "./byte_search/index.js";
 import { connectComparison, compareFiles, currentComparison } from "./compare/index.js";
 
-const $ = (id) => document.getElementById(id);
-const fileInput = $("file");
+/**
+ * @typedef {import("./run/index.js").RunToPage} RunToPage
+ * @typedef {import("./store/index.js").StoreToPage} StoreToPage
+ * @typedef {import("./store/index.js").Question} Question
+ * @typedef {import("./store/index.js").Results} Results
+ */
+
+// The page's elements, each there from the start (index.html).
+/** @param {string} id */
+const $ = (id) => /** @type {HTMLElement} */ (document.getElementById(id));
+const fileInput = /** @type {HTMLInputElement} */ ($("file"));
 const drop = $("drop");
-const programChoice = $("program");
-const stopButton = $("stop");
-const saveButton = $("save");
-const progress = $("progress");
+const programChoice = /** @type {HTMLSelectElement} */ ($("program"));
+const stopButton = /** @type {HTMLButtonElement} */ ($("stop"));
+const saveButton = /** @type {HTMLButtonElement} */ ($("save"));
+const progress = /** @type {HTMLProgressElement} */ ($("progress"));
 const progressText = $("progress-text");
 const status = $("status");
 const notice = $("notice");
 const problems = $("problems");
 const problemsTitle = $("problems-title");
-const problemList = $("problem-list");
-const searchInput = $("search");
-const matchCase = $("match-case");
+const problemList = /** @type {HTMLOListElement} */ ($("problem-list"));
+const searchInput = /** @type {HTMLInputElement} */ ($("search"));
+const matchCase = /** @type {HTMLInputElement} */ ($("match-case"));
 const searchStatus = $("search-status");
-const gotoInput = $("goto");
+const gotoInput = /** @type {HTMLInputElement} */ ($("goto"));
 const dumpView = $("view");
 
 const PROBLEMS_PER_PAGE = 100;
@@ -48,12 +57,13 @@ let file = null;
 let search = { id: 0, count: 0, done: true };
 let problemsFrom = 0;
 let copied = null; // the text Ctrl+A took, for the copy that follows
-const view = new DumpView(dumpView, $("lines"), $("scrollbar"), $("scroll-spacer"), (message) => {
-    if (run) run.store.postMessage(message);
+// The view asks for the lines on screen as it moves.
+const view = new DumpView(dumpView, $("lines"), $("scrollbar"), $("scroll-spacer"), ({ first, count, request }) => {
+    if (run) run.store.postMessage(pageToStore.lines(first, count, request));
 }, $("view-place"));
 const outline = new OutlineView($("outline"), {
     empty: $("outline-empty"),
-    fetchRecords: (from, n) => askStore({ type: "outline", from, n }).then((records) => records || []),
+    fetchRecords: (from, n) => askStore(pageToStore.outline(from, n)).then((records) => records || []),
     choose: (record) => {
         view.showLine(record.line);
         showBytes(record.offset, record);
@@ -68,7 +78,7 @@ const meshPane = new MeshPane({
     pane: $("mesh-pane"), choice: $("mesh-choice"), reset: $("mesh-reset"), title: $("mesh-title"), canvas: $("mesh-canvas"),
     summary: $("mesh-summary"), legend: $("mesh-legend"), notes: $("mesh-notes"), hover: $("mesh-hover"), more: $("mesh-more"),
 }, {
-    find: (limit) => askStore({ type: "meshes", limit }),
+    find: (limit) => askStore(pageToStore.meshes(limit)),
     showFace: ({ offset, line, label }) => {
         view.showLine(line);
         if (file && !$("bytes").hidden) {
@@ -78,18 +88,19 @@ const meshPane = new MeshPane({
     },
     showOffset: (offset) => showPlace(offset),
 });
-const offsetInput = $("offset");
+const offsetInput = /** @type {HTMLInputElement} */ ($("offset"));
 const byteSearch = new ByteSearch({
     form: $("byte-search-form"), kind: $("byte-search-kind"), input: $("byte-search"), previous: $("byte-search-previous"),
     next: $("byte-search-next"), stop: $("byte-search-stop"), progress: $("byte-search-progress"),
     status: $("byte-search-status"), where: $("byte-search-where"),
 }, {
     show: (offset, length) => showPlace(offset, { offset, length }),
-    holding: (offset) => askStore({ type: "holding", offset }),
-    record: (index) => askStore({ type: "outline", from: index, n: 1 }).then((records) => (records && records[0]) || null),
+    holding: (offset) => askStore(pageToStore.holding(offset)),
+    record: (index) => askStore(pageToStore.outline(index, 1)).then((records) => (records && records[0]) || null),
     outlineWhole: () => Boolean(run && run.stored),
 });
 let questions = 0;
+/** @type {Map<number, (result: Results[keyof Results] | null) => void>} */
 const asked = new Map(); // question number -> its promise's resolve
 
 // Bytes shown as characters one for one (ISO-8859-1).
@@ -143,8 +154,8 @@ async function start(chosen, extra = "") {
     store.onerror = (event) => finished(current, "failed", `The text could not be kept: ${event.message}`);
     worker.onmessage = (event) => fromRun(current, event.data);
     worker.onerror = (event) => finished(current, "failed", `The worker failed: ${event.message}`);
-    store.postMessage({ type: "open", folder: tabFolder, name: `run-${number}`, port: channel.port2 }, [channel.port2]);
-    worker.postMessage({ program, file: canRead ? chosen : null, folder: !canRead, port: channel.port1 }, [channel.port1]);
+    store.postMessage(pageToStore.open(tabFolder, `run-${number}`, channel.port2), [channel.port2]);
+    worker.postMessage(pageToRun.run(program, canRead ? chosen : null, !canRead, channel.port1), [channel.port1]);
     view.reset();
     outline.reset();
     meshPane.clear();
@@ -177,48 +188,52 @@ async function start(chosen, extra = "") {
 // The stored text of the run before goes, once its store has let go of it.
 function discardRun() {
     if (!run) return;
-    const { store, worker } = run;
-    worker.terminate();
-    store.onmessage = (event) => {
-        if (event.data.type === "discarded") store.terminate();
-    };
-    store.postMessage({ type: "discard" });
+    run.worker.terminate();
+    discardStore(run.store);
     run = null;
 }
 
+/** @param {RunToPage} message */
 function fromRun(current, message) {
     if (current !== run || current.ended) return;
-    if (message.type === "progress") {
-        current.read = message.read;
-        current.made = message.made;
-        showProgress(current);
-    } else if (message.type === "stderr") {
-        current.errors.push(bytesToText(new Uint8Array(message.bytes)));
-    } else if (message.type === "exit") {
-        current.exit = message.status;
-        current.read = current.file.size;
-        noteReads(message.reads);
-        showProgress(current);
-        if (current.stored) done(current);
-    } else if (message.type === "unreadable") {
-        // The picked file changed or went while it was read: what was made
-        // of it so far stays, said as such.
-        noteReads(message.reads);
-        current.store.postMessage({ type: "stop" });
-        current.unreadable = true;
-        finished(current, "failed", `${current.file.name} changed or can no longer be read; the text so far is kept.`);
-    } else if (message.type === "failed") {
-        current.store.postMessage({ type: "stop" });
-        finished(current, "failed", `${current.program} could not run: ${message.message}`);
-    }
+    handle("the run to the page", {
+        progress: (message) => {
+            current.read = message.read;
+            current.made = message.made;
+            showProgress(current);
+        },
+        stderr: (message) => {
+            current.errors.push(bytesToText(new Uint8Array(message.bytes)));
+        },
+        exit: (message) => {
+            current.exit = message.status;
+            current.read = current.file.size;
+            noteReads(message.reads);
+            showProgress(current);
+            if (current.stored) done(current);
+        },
+        unreadable: (message) => {
+            // The picked file changed or went while it was read: what was
+            // made of it so far stays, said as such.
+            noteReads(message.reads);
+            current.store.postMessage(pageToStore.stop());
+            current.unreadable = true;
+            finished(current, "failed", `${current.file.name} changed or can no longer be read; the text so far is kept.`);
+        },
+        failed: (message) => {
+            current.store.postMessage(pageToStore.stop());
+            finished(current, "failed", `${current.program} could not run: ${message.message}`);
+        },
+    }, message);
 }
 
+// What the store says of the run: all but that its files are gone, which
+// it says only of a run discarded (discardStore).
+/** @param {Exclude<StoreToPage, { type: "discarded" }>} message */
 function fromStore(current, message) {
     if (current !== run) return;
-    if (message.type === "opened") {
-        if (message.inMemory)
-            say(notice, "This browser gives the page no private file system here: the text is kept in this tab's memory, which a dump of gigabytes may run out of.");
-    } else if (message.type === "progress" || message.type === "stored") {
+    /** @param {Extract<StoreToPage, { type: "progress" | "stored" }>} message */
+    const kept = (message) => {
         current.lines = message.lines;
         current.bytes = message.bytes;
         if (message.problems !== current.problems) {
@@ -234,30 +249,36 @@ function fromStore(current, message) {
             if (current.exit !== null) done(current);
             else if (current.stopped) sayStopped(current);
         }
-    } else if (message.type === "lines") {
-        view.received(message);
-        markTextLine();
-    } else if (message.type === "answer") {
-        const resolve = asked.get(message.request);
-        asked.delete(message.request);
-        if (resolve) resolve(message.result);
-    } else if (message.type === "problems") {
-        listProblems(message);
-    } else if (message.type === "near") {
-        landed(message);
-    } else if (message.type === "searched") {
-        searched(message);
-    } else if (message.type === "copy") {
-        copied = message;
-        const size = sizeWords(message.size);
-        say(notice, message.whole
-            ? `The whole dump (${size}) is selected: Ctrl+C copies it.`
-            : `Ctrl+C copies the first ${sizeWords(message.text.length)} of the dump's ${size}; Save text has it all.`);
-    } else if (message.type === "saved") {
-        saved(current, message);
-    } else if (message.type === "trouble") {
-        console.warn(`The store: ${message.message}`);
-    }
+    };
+    handle("the store to the page", {
+        opened: (message) => {
+            if (message.inMemory)
+                say(notice, "This browser gives the page no private file system here: the text is kept in this tab's memory, which a dump of gigabytes may run out of.");
+        },
+        progress: kept,
+        stored: kept,
+        lines: (message) => {
+            view.received(message);
+            markTextLine();
+        },
+        answer: (message) => {
+            const resolve = asked.get(message.request);
+            asked.delete(message.request);
+            if (resolve) resolve(message.result);
+        },
+        problems: (message) => listProblems(message),
+        near: (message) => landed(message),
+        searched: (message) => searched(message),
+        copy: (message) => {
+            copied = message;
+            const size = sizeWords(message.size);
+            say(notice, message.whole
+                ? `The whole dump (${size}) is selected: Ctrl+C copies it.`
+                : `Ctrl+C copies the first ${sizeWords(message.text.length)} of the dump's ${size}; Save text has it all.`);
+        },
+        saved: (message) => saved(current, message),
+        trouble: (message) => console.warn(`The store: ${message.message}`),
+    }, message);
 }
 
 // The reads of the picked file, for the tests and the benchmark: how many,
@@ -315,7 +336,7 @@ function finished(current, state, words) {
 // Stops the run under way, if any: the text so far stays.
 function end(state) {
     if (!run || run.ended) return;
-    run.store.postMessage({ type: "stop" });
+    run.store.postMessage(pageToStore.stop());
     run.stopped = true;
     finished(run, state, stoppedWords(run));
 }
@@ -339,7 +360,7 @@ function showProblems() {
     if (count === 0) return;
     problemsTitle.textContent = count === 1 ? "1 problem line" : `${count} problem lines`;
     if (problemList.children.length < PROBLEMS_PER_PAGE || problemsFrom + PROBLEMS_PER_PAGE >= count)
-        run.store.postMessage({ type: "problems", from: problemsFrom, count: PROBLEMS_PER_PAGE });
+        run.store.postMessage(pageToStore.problems(problemsFrom, PROBLEMS_PER_PAGE));
 }
 
 function listProblems(message) {
@@ -375,14 +396,14 @@ function listProblems(message) {
         ? `${message.from + 1}–${last} of ${message.total}` : "";
     $("problems-earlier").hidden = message.total <= PROBLEMS_PER_PAGE;
     $("problems-later").hidden = message.total <= PROBLEMS_PER_PAGE;
-    $("problems-earlier").disabled = message.from === 0;
-    $("problems-later").disabled = last >= message.total;
+    /** @type {HTMLButtonElement} */ ($("problems-earlier")).disabled = message.from === 0;
+    /** @type {HTMLButtonElement} */ ($("problems-later")).disabled = last >= message.total;
 }
 
 function pageProblems(step) {
     if (!run) return;
     problemsFrom = Math.max(0, problemsFrom + step * PROBLEMS_PER_PAGE);
-    run.store.postMessage({ type: "problems", from: problemsFrom, count: PROBLEMS_PER_PAGE });
+    run.store.postMessage(pageToStore.problems(problemsFrom, PROBLEMS_PER_PAGE));
 }
 
 // Next or previous problem or match, from the current line (or the top).
@@ -392,7 +413,7 @@ function step(of, direction) {
     if (!run) return;
     const from = view.current >= 0 ? view.current
         : view.following ? (direction > 0 ? -1 : view.total) : view.top - (direction > 0 ? 1 : 0);
-    run.store.postMessage({ type: "near", of, line: from, direction });
+    run.store.postMessage(pageToStore.near(of, from, direction));
 }
 
 function landed(message) {
@@ -417,7 +438,7 @@ function startSearch() {
     search = { id: search.id + 1, count: 0, done: false, term: searchInput.value, matchCase: matchCase.checked, first: true };
     searchStatus.textContent = "Searching…";
     $("search-stop").hidden = false;
-    run.store.postMessage({ type: "search", id: search.id, term: searchInput.value, matchCase: matchCase.checked });
+    run.store.postMessage(pageToStore.search(search.id, searchInput.value, matchCase.checked));
 }
 
 function searched(message) {
@@ -463,11 +484,16 @@ function saved(current, message) {
 
 // A question to the store about the outline, answered with `request`'s
 // number; null when the run has gone meanwhile.
+/**
+ * @template {Question["type"]} K
+ * @param {Question & { type: K }} question
+ * @returns {Promise<Results[K] | null>}
+ */
 function askStore(question) {
     if (!run) return Promise.resolve(null);
     const request = ++questions;
     return new Promise((resolve) => {
-        asked.set(request, resolve);
+        asked.set(request, /** @type {(result: Results[keyof Results] | null) => void} */ (resolve));
         run.store.postMessage({ ...question, request });
     });
 }
@@ -487,7 +513,7 @@ function showBytes(offset, record, hit) {
 // A place in the file, with the chunk that holds it marked, and a search's
 // hit there.
 async function showPlace(offset, hit) {
-    showBytes(offset, await askStore({ type: "holding", offset }), hit);
+    showBytes(offset, await askStore(pageToStore.holding(offset)), hit);
 }
 
 // The node of the text's current line, or of its top line, is marked in the
@@ -498,7 +524,7 @@ async function markTextLine() {
     const line = view.current >= 0 ? view.current : view.top;
     if (line === markedLine || !run) return;
     markedLine = line;
-    const record = await askStore({ type: "outlineAt", line });
+    const record = await askStore(pageToStore.outlineAt(line));
     outline.mark(record ? record.index : -1);
 }
 
@@ -539,14 +565,15 @@ programChoice.addEventListener("blur", () => {
 
 fileInput.addEventListener("change", () => {
     // Two files are compared (compare_view.js).
-    if (fileInput.files.length === 2) compareFiles(fileInput.files[0], fileInput.files[1]);
-    else if (fileInput.files.length > 0) start(fileInput.files[0], ignoredWords(fileInput.files));
+    const files = /** @type {FileList} */ (fileInput.files); // a file input's are never null
+    if (files.length === 2) compareFiles(files[0], files[1]);
+    else if (files.length > 0) start(files[0], ignoredWords(files));
     // Picking the same file again (changed since, say) starts a new run.
     fileInput.value = "";
 });
 stopButton.addEventListener("click", () => end("stopped"));
 saveButton.addEventListener("click", () => {
-    if (run) run.store.postMessage({ type: "save" });
+    if (run) run.store.postMessage(pageToStore.save());
 });
 $("search-form").addEventListener("submit", (event) => event.preventDefault());
 searchInput.addEventListener("keydown", (event) => {
@@ -564,7 +591,7 @@ matchCase.addEventListener("change", () => {
 });
 $("search-next").addEventListener("click", () => step("match", 1));
 $("search-stop").addEventListener("click", () => {
-    if (run && !search.done) run.store.postMessage({ type: "stopSearch", id: search.id });
+    if (run && !search.done) run.store.postMessage(pageToStore.stopSearch(search.id));
 });
 $("search-previous").addEventListener("click", () => step("match", -1));
 $("goto-form").addEventListener("submit", (event) => {
@@ -586,10 +613,10 @@ $("bytes-form").addEventListener("submit", (event) => {
 });
 // A click on a header line shows its bytes.
 $("lines").addEventListener("click", async (event) => {
-    const shown = event.target.closest("#lines > div");
+    const shown = /** @type {Element} */ (event.target).closest("#lines > div");
     if (!shown) return;
     const line = Number($("lines").dataset.firstLine) + [...$("lines").children].indexOf(shown);
-    const record = await askStore({ type: "outlineAt", line });
+    const record = await askStore(pageToStore.outlineAt(line));
     if (record && record.line === line) showBytes(record.offset, record);
 });
 $("problem-next").addEventListener("click", () => step("problem", 1));
@@ -604,7 +631,7 @@ dumpView.addEventListener("keydown", (event) => {
         event.preventDefault();
         if (!run) return;
         dumpView.classList.add("all");
-        run.store.postMessage({ type: "copy", limit: COPY_LIMIT });
+        run.store.postMessage(pageToStore.copy(COPY_LIMIT));
     }
 });
 dumpView.addEventListener("pointerdown", () => {
@@ -614,7 +641,7 @@ dumpView.addEventListener("pointerdown", () => {
 document.addEventListener("copy", (event) => {
     if (!copied || !dumpView.classList.contains("all")) return;
     event.preventDefault();
-    event.clipboardData.setData("text/plain", copied.text);
+    /** @type {DataTransfer} */ (event.clipboardData).setData("text/plain", copied.text); // a copy event's, never null
 });
 
 // Drop: one file at a time, or two to compare. A folder is given to the
@@ -629,7 +656,7 @@ document.addEventListener("dragleave", () => drop.classList.remove("over"));
 document.addEventListener("drop", (event) => {
     event.preventDefault();
     drop.classList.remove("over");
-    const files = event.dataTransfer.files;
+    const files = /** @type {DataTransfer} */ (event.dataTransfer).files; // a drop's, never null
     if (files.length === 0) return;
     if (files.length === 2) compareFiles(files[0], files[1]);
     else start(files[0], ignoredWords(files));

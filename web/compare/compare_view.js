@@ -12,8 +12,8 @@
 // connectComparison.
 
 import { countedNumber, sizeWords, hex, handle } from "../base/index.js";
-import { programFor, firstId, startRunWorker } from "../run/index.js";
-import { tabFolder, startStoreWorker } from "../store/index.js";
+import { programFor, firstId, startRunWorker, pageToRun } from "../run/index.js";
+import { tabFolder, startStoreWorker, discardStore, pageToStore } from "../store/index.js";
 import { byteCharacter } from "../views/index.js";
 import { MARK, FROM_COMPARE, compareMessage, rowsQuestion, stepQuestion } from "./compare_messages.js";
 
@@ -266,32 +266,42 @@ async function startSecond(current) {
     current.store = store;
     current.worker = worker;
     current.askB = asker(store, current.pendingB);
-    store.onmessage = (event) => {
-        const message = event.data;
-        if (message.type === "answer") answered(current.pendingB, message);
-        else if (message.type === "stored") {
+    // Of the second run's store, the comparison needs its records and the
+    // end of its text; of the run, how far it is and how it ended.
+    /**
+     * @typedef {Extract<import("../store/index.js").StoreToPage, { type: "answer" | "stored" | "opened" | "progress" | "trouble" }>}
+     *     SecondStoreSays what a store says unasked, and its answers to the records asked of it
+     */
+    const unheeded = () => {};
+    /** @param {MessageEvent<SecondStoreSays>} event */
+    store.onmessage = (event) => handle("the second file's store to the comparison", {
+        answer: (message) => answered(current.pendingB, message),
+        stored: (message) => {
             current.linesB = message.lines;
             current.storedB = true;
             secondEnded(current);
-        }
-    };
-    worker.onmessage = (event) => {
-        const message = event.data;
-        if (message.type === "progress") {
+        },
+        opened: unheeded,
+        progress: unheeded,
+        trouble: unheeded,
+    }, event.data);
+    /** @param {MessageEvent<import("../run/index.js").RunToPage>} event */
+    worker.onmessage = (event) => handle("the second file's run to the comparison", {
+        progress: (message) => {
             compareStatus.textContent = `Dumping ${current.first.name} and ${current.second.name}: ` +
                 `${sizeWords(message.read)} of ${sizeWords(current.second.size)} of ${current.second.name} read…`;
-        } else if (message.type === "exit") {
+        },
+        exit: (message) => {
             current.exitB = message.status;
             secondEnded(current);
-        } else if (message.type === "unreadable") {
-            failComparison(current, `${current.second.name} changed or can no longer be read; the comparison ends.`);
-        } else if (message.type === "failed") {
-            failComparison(current, `${program} could not run on ${current.second.name}: ${message.message}`);
-        }
-    };
+        },
+        unreadable: () => failComparison(current, `${current.second.name} changed or can no longer be read; the comparison ends.`),
+        failed: (message) => failComparison(current, `${program} could not run on ${current.second.name}: ${message.message}`),
+        stderr: unheeded,
+    }, event.data);
     current.programB = program;
-    store.postMessage({ type: "open", folder: tabFolder, name: `compare-${current.number}`, port: channel.port2 }, [channel.port2]);
-    worker.postMessage({ program, file: canRead ? current.second : null, folder: !canRead, port: channel.port1 }, [channel.port1]);
+    store.postMessage(pageToStore.open(tabFolder, `compare-${current.number}`, channel.port2), [channel.port2]);
+    worker.postMessage(pageToRun.run(program, canRead ? current.second : null, !canRead, channel.port1), [channel.port1]);
 }
 
 function secondEnded(current) {
@@ -314,13 +324,7 @@ function endComparison() {
     if (!current) return;
     if (current.worker) current.worker.terminate();
     if (current.compareWorker) current.compareWorker.terminate();
-    if (current.store) {
-        const store = current.store;
-        store.onmessage = (event) => {
-            if (event.data.type === "discarded") store.terminate();
-        };
-        store.postMessage({ type: "discard" });
-    }
+    if (current.store) discardStore(current.store);
     compareSection.hidden = true;
     delete compareSection.dataset.state;
 }

@@ -8,32 +8,63 @@
 // is drawn of it, not what the file holds. What cannot be drawn soundly is
 // left out and counted, with the offset of the first of each kind.
 
+import {
+    EMESH_CHUNK_MESHNAME, EMESH_CHUNK_BBOX, EMESH_CHUNK_VERTS, EMESH_CHUNK_FACES, EMESH_CHUNK_SFACE, EOBJ_CHUNK_SURFACES_2,
+} from "./mesh_layouts.js";
+
+// The chunks' ids, their records' sizes and the offsets of the fields read,
+// as chunk_kit/chunk_layouts.h describes them (mesh_layouts.js is written
+// from it).
 export const MESH_CHUNK = {
-    name: 0x1001, // EMESH_CHUNK_MESHNAME
-    bbox: 0x1004, // EMESH_CHUNK_BBOX
-    verts: 0x1005, // EMESH_CHUNK_VERTS
-    faces: 0x1006, // EMESH_CHUNK_FACES
-    sface: 0x1009, // EMESH_CHUNK_SFACE
+    name: EMESH_CHUNK_MESHNAME.id,
+    bbox: EMESH_CHUNK_BBOX.id,
+    verts: EMESH_CHUNK_VERTS.id,
+    faces: EMESH_CHUNK_FACES.id,
+    sface: EMESH_CHUNK_SFACE.id,
 };
 export const MESH_CHUNK_IDS = new Set(Object.values(MESH_CHUNK));
-export const SURFACES_ID = 0x0907; // EOBJ_CHUNK_SURFACES_2
-export const VERTEX_BYTES = 12;
-export const FACE_BYTES = 24;
+export const SURFACES_ID = EOBJ_CHUNK_SURFACES_2.id;
+const VERTEX = EMESH_CHUNK_VERTS.fields.verts.records;
+const FACE = EMESH_CHUNK_FACES.fields.faces.records;
+const BOX = EMESH_CHUNK_BBOX.fields;
+export const VERTEX_BYTES = VERTEX.size;
+export const FACE_BYTES = FACE.size;
+const AXIS_AT = [VERTEX.fields.x.offset, VERTEX.fields.y.offset, VERTEX.fields.z.offset];
+const CORNER_AT = [FACE.fields.vertex0.offset, FACE.fields.vertex1.offset, FACE.fields.vertex2.offset]; // its vertex
+const BOX_AT = [BOX.x0.offset, BOX.y0.offset, BOX.z0.offset, BOX.x1.offset, BOX.y1.offset, BOX.z1.offset];
 const PIECE_BYTES = 4 << 20; // bytes of the file asked for at once
 const MAX_VERTICES = 4 << 20; // vertices held: 48 MiB of floats
-export const MAX_DRAWN_FACES = 1 << 18; // faces drawn at once; a mesh of more is drawn decimated
+// Faces drawn at once, 45 bytes each in the tab: a grid of a million faces
+// drawn whole keeps the renderer within its 300 MiB. A mesh of more is drawn
+// decimated, its largest faces kept.
+export const MAX_DRAWN_FACES = 1 << 20;
 const MAX_NAME_BYTES = 256; // of a mesh's or material's name shown
 export const NO_MATERIAL = 255; // a face no surface face group names
 const MAX_MATERIALS = 255;
 
+/**
+ * Which of the walked meshes a finder keeps: a page of `count` of them, the
+ * page-th (from 0), or the page that holds the member whose record is
+ * `member`. A number is the first page of that many.
+ * @typedef {number | { count: number, page?: number, member?: number }} MeshWindow
+ */
+
 // The walked meshes among the outline's records, in the order of the dump:
 // each walked member with the chunks inside it that draw it, and the first
-// object-level surface list, whose materials name the groups.
+// object-level surface list, whose materials name the groups. A member's
+// second chunk of a kind is not drawn but counted, with the place of the
+// first such.
 export class MeshFinder {
-    constructor(limit = Infinity) {
+    /** @param {MeshWindow} window */
+    constructor(window = Infinity) {
+        const { count, page = 0, member = -1 } = typeof window === "number" ? { count: window } : window;
         this.meshes = [];
-        this.more = 0; // walked members past `limit`
-        this.limit = limit;
+        this.more = 0; // walked members past the page kept
+        this.count = count;
+        this.page = page;
+        this.member = member; // the member to find, -1 for a page by number
+        this.walked = 0;
+        this.found = false;
         this.current = null;
         this.surfaces = null;
     }
@@ -45,15 +76,25 @@ export class MeshFinder {
         } else if (record.depth === 1) {
             this.current = null;
             if (record.skipped) return;
-            if (this.meshes.length >= this.limit) {
-                this.more++;
-                return;
+            const index = this.walked++;
+            const page = Math.floor(index / this.count);
+            // Looking for a member, each page is kept until it is found.
+            if (page > this.page && this.member >= 0 && !this.found) {
+                this.page = page;
+                this.meshes = [];
             }
-            this.current = { number: record.id, member: place(record), chunks: {}, index: this.meshes.length };
+            if (page > this.page) this.more++;
+            if (page !== this.page) return;
+            if (record.index === this.member) this.found = true;
+            this.current = { number: record.id, member: place(record), chunks: {}, repeated: {}, index };
             this.meshes.push(this.current);
         } else if (this.current && record.parent === this.current.member.index && MESH_CHUNK_IDS.has(record.id)) {
-            for (const [key, id] of Object.entries(MESH_CHUNK))
-                if (record.id === id && !this.current.chunks[key]) this.current.chunks[key] = place(record);
+            for (const [key, id] of Object.entries(MESH_CHUNK)) {
+                if (record.id !== id) continue;
+                if (!this.current.chunks[key]) this.current.chunks[key] = place(record);
+                else if (this.current.repeated[key]) this.current.repeated[key].count++;
+                else this.current.repeated[key] = { count: 2, second: place(record) };
+            }
         }
     }
 }
@@ -181,22 +222,41 @@ function count(kind, offset, n = 1) {
 }
 
 /**
+ * A surface face group as read: its name, the face count it declares, the
+ * entries its payload holds, the faces drawn in its colour, and the offsets
+ * of its name and of where its entries end.
+ * @typedef {{ name: string, facets: number, listed: number, drawn: number, at: number, end: number }} MeshGroup
+ */
+
+/**
+ * A count read as less than none, so that nothing of its list is read: what
+ * declares it ("the vertex list", "the face list", "the surface face chunk"
+ * or a group by name), its value, what it counts and its offset.
+ * @typedef {{ what: string, value: number, unit: string, offset: number }} NegativeCount
+ */
+
+/**
  * What readMesh gives of a mesh.
  * @typedef {object} MeshRead
  * @property {string | null} name null where the mesh has no name chunk
- * @property {number[] | null} bbox the box's two corners, x, y and z each; null where it has no box chunk
+ * @property {number[] | null} bbox the box's two corners, x, y and z each; null where it has no box chunk or one too short
+ * @property {{ why: "cutShort" | "notFinite", offset: number, held: number } | null} boxUnusable why no vertex is checked against the box chunk there is, and the offset of the fault
  * @property {number} vertexCount as the vertex list says
  * @property {Float32Array} vertices three floats a vertex held
  * @property {number} verticesHeld those of the list the page holds
  * @property {number} verticesInPayload those of the list the payload holds
  * @property {number} faceCount as the face list says
  * @property {number} facesRead those the payload holds
- * @property {number} stride every stride-th sound face is drawn
+ * @property {boolean} decimated whether only the largest of the sound faces are drawn
  * @property {number} drawn faces drawn
  * @property {Float32Array} positions nine floats a face drawn
- * @property {Uint32Array} faceNumbers the face number of each face drawn
+ * @property {Uint32Array} faceNumbers the face number of each face drawn, in order
  * @property {Uint8Array} materials the material of each face drawn, NO_MATERIAL for none
- * @property {{ name: string, facets: number }[]} groups the surface face groups
+ * @property {MeshGroup[]} groups the surface face groups read whole, or up to where their payload ends
+ * @property {number} groupsDeclared as the surface face chunk says
+ * @property {{ group: number, offset: number } | null} groupCut the group whose name or face count the payload ends inside, and where
+ * @property {LeftOutCount} pastFaces group entries that name no face the face list holds
+ * @property {NegativeCount[]} negative counts less than none
  * @property {string[]} surfaceNames the object's materials' names
  * @property {Record<LeftOutKind, LeftOutCount>} leftOut what cannot be drawn soundly, by kind
  * @property {number} facesLeftOut faces not drawn, for a corner past the list or a vertex not drawn
@@ -206,14 +266,16 @@ function count(kind, offset, n = 1) {
 // The whole mesh `mesh` (a MeshFinder's) of a file of `fileSize` bytes, with
 // `surfaces` the object's surface list (or null). `progress(result)`, if
 // given, hears of the faces to draw so far after each piece of the face
-// list, so that a large mesh is drawn as it is read.
-export async function readMesh(read, fileSize, mesh, surfaces, progress = () => {}) {
+// list, so that a large mesh is drawn as it is read. At most `maxDrawn`
+// faces are drawn.
+export async function readMesh(read, fileSize, mesh, surfaces, progress = () => {}, maxDrawn = MAX_DRAWN_FACES) {
     const { chunks } = mesh;
     /** @type {MeshRead} */
     const result = {
-        name: null, bbox: null, vertexCount: 0, vertices: new Float32Array(0), verticesHeld: 0,
-        verticesInPayload: 0, faceCount: 0, facesRead: 0, stride: 1, drawn: 0, positions: new Float32Array(0),
-        faceNumbers: new Uint32Array(0), materials: new Uint8Array(0), groups: [], surfaceNames: [],
+        name: null, bbox: null, boxUnusable: null, vertexCount: 0, vertices: new Float32Array(0), verticesHeld: 0,
+        verticesInPayload: 0, faceCount: 0, facesRead: 0, decimated: false, drawn: 0, positions: new Float32Array(0),
+        faceNumbers: new Uint32Array(0), materials: new Uint8Array(0), groups: [], groupsDeclared: 0, groupCut: null,
+        pastFaces: { count: 0, first: -1 }, negative: [], surfaceNames: [],
         leftOut: leftOutKinds(), facesLeftOut: 0, faceRecordsAt: -1,
     };
     if (chunks.name) {
@@ -225,14 +287,17 @@ export async function readMesh(read, fileSize, mesh, surfaces, progress = () => 
     }
     if (chunks.bbox) {
         const cursor = new PayloadCursor(read, chunks.bbox, fileSize);
-        if ((await cursor.need(24)) === 24) {
+        const held = await cursor.need(24);
+        if (held === 24) {
             const view = cursor.view(24);
-            result.bbox = [0, 1, 2, 3, 4, 5].map((i) => view.getFloat32(4 * i, true));
-        }
+            result.bbox = [0, 1, 2, 3, 4, 5].map((i) => view.getFloat32(BOX_AT[i], true));
+            const bad = result.bbox.findIndex((value) => !Number.isFinite(value));
+            if (bad >= 0) result.boxUnusable = { why: "notFinite", offset: cursor.at + BOX_AT[bad], held };
+        } else result.boxUnusable = { why: "cutShort", offset: chunks.bbox.offset, held };
     }
     const bad = await readVertices(read, fileSize, chunks.verts, result);
-    const kept = await readFaces(read, fileSize, chunks.faces, result, bad, progress);
-    await readGroups(read, fileSize, chunks.sface, result, kept);
+    await readFaces(read, fileSize, chunks.faces, result, bad, progress, maxDrawn);
+    await readGroups(read, fileSize, chunks.sface, result);
     if (surfaces) result.surfaceNames = await readSurfaceNames(read, fileSize, surfaces);
     return result;
 }
@@ -252,13 +317,22 @@ function recordsHeld(cursor, declared, recordBytes, cutShort) {
     return Math.min(declared, fits);
 }
 
+// A list's count, read at the cursor: null where the payload ends first, and
+// a count less than none noted and read as none.
+async function listCount(cursor, result, what, unit, bytes = 4) {
+    const offset = cursor.at;
+    const value = bytes === 4 ? await cursor.int32() : await cursor.int16();
+    if (value !== null && value < 0) result.negative.push({ what, value, unit, offset });
+    return value === null ? null : Math.max(0, value);
+}
+
 // The vertices, and for each a mark where it is not drawn (1 not finite, 2
 // outside the box).
 async function readVertices(read, fileSize, chunk, result) {
     if (!chunk) return new Uint8Array(0);
     const cursor = new PayloadCursor(read, chunk, fileSize);
-    const declared = await cursor.int32();
-    if (declared === null || declared <= 0) return new Uint8Array(0);
+    const declared = await listCount(cursor, result, "the vertex list", "vertices");
+    if (!declared) return new Uint8Array(0);
     result.vertexCount = declared;
     result.verticesInPayload = recordsHeld(cursor, declared, VERTEX_BYTES, result.leftOut.cutShort);
     const held = Math.min(result.verticesInPayload, MAX_VERTICES);
@@ -271,7 +345,7 @@ async function readVertices(read, fileSize, chunk, result) {
             let finite = true;
             let inside = true;
             for (let axis = 0; axis < 3; axis++) {
-                const value = view.getFloat32(i * VERTEX_BYTES + 4 * axis, true);
+                const value = view.getFloat32(i * VERTEX_BYTES + AXIS_AT[axis], true);
                 vertices[3 * v + axis] = value;
                 if (!Number.isFinite(value)) finite = false;
                 else if (bounds && (value < bounds[axis][0] || value > bounds[axis][1])) inside = false;
@@ -290,54 +364,95 @@ async function readVertices(read, fileSize, chunk, result) {
     return bad;
 }
 
-// The faces: every one is checked, and of the sound ones every `stride`th is
-// kept for drawing, its corners' positions in `positions`. Returns the kept
-// slot of each face number kept, as a function.
-async function readFaces(read, fileSize, chunk, result, bad, progress) {
-    if (!chunk) return () => -1;
+// Faces are ranked for decimation by their area's power of two, in eighths:
+// AREA_BINS bins from the smallest area a float can make to the largest, and
+// bin 0 for faces of no area.
+const AREA_BINS_PER_OCTAVE = 8;
+const AREA_LOWEST_OCTAVE = -320;
+const AREA_BINS = (280 - AREA_LOWEST_OCTAVE) * AREA_BINS_PER_OCTAVE;
+
+function areaBin(vertices, a, b, c) {
+    const ux = vertices[3 * b] - vertices[3 * a], uy = vertices[3 * b + 1] - vertices[3 * a + 1], uz = vertices[3 * b + 2] - vertices[3 * a + 2];
+    const vx = vertices[3 * c] - vertices[3 * a], vy = vertices[3 * c + 1] - vertices[3 * a + 1], vz = vertices[3 * c + 2] - vertices[3 * a + 2];
+    const area = Math.hypot(uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx) / 2;
+    if (!(area > 0)) return 0;
+    const bin = Math.floor((Math.log2(area) - AREA_LOWEST_OCTAVE) * AREA_BINS_PER_OCTAVE) + 1;
+    return Math.max(1, Math.min(AREA_BINS - 1, bin));
+}
+
+// The faces: every one is checked, and the sound ones drawn, their corners'
+// positions in `positions`. Where there are more than `maxDrawn`, the list
+// is read twice: once to check the faces and rank their areas, then to keep
+// the largest, so that a dense mesh keeps its shape rather than turning to
+// speckle.
+async function readFaces(read, fileSize, chunk, result, bad, progress, maxDrawn) {
+    if (!chunk) return;
     const cursor = new PayloadCursor(read, chunk, fileSize);
-    const declared = await cursor.int32();
-    if (declared === null || declared <= 0) return () => -1;
+    const declared = await listCount(cursor, result, "the face list", "faces");
+    if (!declared) return;
     result.faceCount = declared;
     result.faceRecordsAt = cursor.at;
     const faces = recordsHeld(cursor, declared, FACE_BYTES, result.leftOut.facesCutShort);
     result.facesRead = faces;
-    const stride = Math.max(1, Math.ceil(faces / MAX_DRAWN_FACES));
-    result.stride = stride;
-    const slots = Math.ceil(faces / stride);
-    const positions = new Float32Array(slots * 9);
-    const faceNumbers = new Uint32Array(slots);
-    const slotOf = new Int32Array(slots).fill(-1); // by face number / stride
-    const materials = new Uint8Array(slots).fill(NO_MATERIAL);
-    let drawn = 0;
     const held = result.verticesHeld;
     const vertices = result.vertices;
-    await cursor.records(faces, FACE_BYTES, (view, first, n) => {
-        for (let i = 0, f = first; i < n; i++, f++) {
-            let sound = true;
-            for (let corner = 0; corner < 3; corner++) {
-                const index = view.getInt32(i * FACE_BYTES + 8 * corner, true);
-                if (index < 0 || index >= held) {
+    const decimated = faces > maxDrawn;
+    // The face at `i` in the view: its three corners, or null where it is not
+    // sound; the faults counted on the first reading only.
+    const corners = [0, 0, 0];
+    const sound = (view, i, counting) => {
+        let whole = true;
+        for (let corner = 0; corner < 3; corner++) {
+            const index = view.getInt32(i * FACE_BYTES + CORNER_AT[corner], true);
+            corners[corner] = index;
+            if (index < 0 || index >= held) {
+                if (counting) {
                     // A vertex the payload holds past those the page keeps is
                     // no fault of the file's.
                     const kind = index >= held && index < result.verticesInPayload ? "pastHeld" : "pastList";
-                    count(result.leftOut[kind], cursor.at + i * FACE_BYTES + 8 * corner);
-                    sound = false;
-                } else if (bad[index]) {
-                    sound = false;
+                    count(result.leftOut[kind], cursor.at + i * FACE_BYTES + CORNER_AT[corner]);
                 }
+                whole = false;
+            } else if (bad[index]) {
+                whole = false;
             }
-            if (!sound) {
-                result.facesLeftOut++;
-                continue;
+        }
+        if (!whole && counting) result.facesLeftOut++;
+        return whole;
+    };
+    // Of the faces in the bin at `threshold`, the first `allowance` are kept;
+    // all in bins above.
+    let threshold = 0;
+    let allowance = Infinity;
+    if (decimated) {
+        const bins = new Float64Array(AREA_BINS);
+        await cursor.records(faces, FACE_BYTES, (view, first, n) => {
+            for (let i = 0; i < n; i++) if (sound(view, i, true)) bins[areaBin(vertices, corners[0], corners[1], corners[2])]++;
+        });
+        let above = 0;
+        for (threshold = AREA_BINS - 1; threshold > 0 && above + bins[threshold] <= maxDrawn; threshold--) above += bins[threshold];
+        allowance = maxDrawn - above;
+        cursor.at = cursor.from = result.faceRecordsAt;
+        cursor.window = new Uint8Array(0);
+        cursor.ahead = null;
+    }
+    const slots = Math.min(faces, maxDrawn);
+    const positions = new Float32Array(slots * 9);
+    const faceNumbers = new Uint32Array(slots);
+    const materials = new Uint8Array(slots).fill(NO_MATERIAL);
+    let drawn = 0;
+    await cursor.records(faces, FACE_BYTES, (view, first, n) => {
+        for (let i = 0, f = first; i < n; i++, f++) {
+            if (!sound(view, i, !decimated)) continue;
+            if (decimated) {
+                const bin = areaBin(vertices, corners[0], corners[1], corners[2]);
+                if (bin < threshold || (bin === threshold && allowance-- <= 0)) continue;
             }
-            if (f % stride !== 0) continue;
             for (let corner = 0; corner < 3; corner++) {
-                const index = view.getInt32(i * FACE_BYTES + 8 * corner, true);
+                const index = corners[corner];
                 positions.set(vertices.subarray(3 * index, 3 * index + 3), 9 * drawn + 3 * corner);
             }
             faceNumbers[drawn] = f;
-            slotOf[f / stride] = drawn;
             drawn++;
         }
         result.drawn = drawn;
@@ -346,33 +461,65 @@ async function readFaces(read, fileSize, chunk, result, bad, progress) {
         result.materials = materials.subarray(0, drawn);
         if (first + n < faces) progress(result);
     });
-    return (face) => (face >= 0 && face < faces && face % stride === 0 ? slotOf[face / stride] : -1);
+    result.decimated = decimated && drawn < faces - result.facesLeftOut;
 }
 
-// The surface face groups: each group's name and facet count, and the
-// material of each face drawn.
-async function readGroups(read, fileSize, chunk, result, slotOf) {
+// The slot of face `f` among those drawn, or -1.
+function drawnSlot(faceNumbers, f) {
+    let low = 0;
+    let high = faceNumbers.length - 1;
+    while (low <= high) {
+        const middle = (low + high) >> 1;
+        if (faceNumbers[middle] === f) return middle;
+        if (faceNumbers[middle] < f) low = middle + 1;
+        else high = middle - 1;
+    }
+    return -1;
+}
+
+// The surface face groups: each group's name, its face count and the
+// entries its payload holds, and the material of each face drawn; a later
+// group naming a face takes it from an earlier one. Then the faces drawn in
+// each group's colour.
+async function readGroups(read, fileSize, chunk, result) {
     if (!chunk) return;
     const cursor = new PayloadCursor(read, chunk, fileSize);
-    const materials = await cursor.int16();
+    const materials = await listCount(cursor, result, "the surface face chunk", "groups", 2);
     if (materials === null) return;
+    result.groupsDeclared = materials;
+    const { faceNumbers } = result;
     for (let m = 0; m < materials; m++) {
+        const at = cursor.at;
         const name = await cursor.string();
-        if (name === null) return;
-        const facets = await cursor.int32();
-        if (facets === null) return;
-        const group = { name, facets: Math.max(0, facets) };
-        result.groups.push(group);
+        const countAt = cursor.at;
+        const facets = name === null ? null : await cursor.int32();
+        if (name === null || facets === null) {
+            result.groupCut = { group: m, offset: at };
+            break;
+        }
+        if (facets < 0) result.negative.push({ what: `group “${name}”`, value: facets, unit: "faces", offset: countAt });
         const material = Math.min(m, MAX_MATERIALS - 1);
         const listed = Math.min(Math.max(0, facets), Math.floor(cursor.left() / 4));
         await cursor.records(listed, 4, (view, first, n) => {
             for (let i = 0; i < n; i++) {
-                const slot = slotOf(view.getInt32(4 * i, true));
+                const f = view.getInt32(4 * i, true);
+                if (f < 0 || f >= result.facesRead) {
+                    count(result.pastFaces, cursor.at + 4 * i);
+                    continue;
+                }
+                const slot = drawnSlot(faceNumbers, f);
                 if (slot >= 0) result.materials[slot] = material;
             }
         });
-        if (listed < facets) return;
+        result.groups.push({ name, facets: Math.max(0, facets), listed, drawn: 0, at, end: cursor.at });
+        if (listed < facets) break;
     }
+    const drawn = new Float64Array(NO_MATERIAL + 1);
+    for (const m of result.materials) drawn[m]++;
+    // Groups past the last material share its colour.
+    result.groups.forEach((group, m) => {
+        group.drawn = drawn[Math.min(m, MAX_MATERIALS - 1)];
+    });
 }
 
 // The names of the object's materials, material 0 first.

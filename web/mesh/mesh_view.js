@@ -5,7 +5,9 @@
 // clicked. Faces are drawn without shared corners, three vertices each, so
 // that a vertex's number says its face (the face drawn: gl_VertexID / 3)
 // and its corner (gl_VertexID % 3, for the edges), with nothing stored for
-// either.
+// either. Positions are drawn about the middle of what is framed and in
+// units of its size, so that any finite coordinates, up to the largest a
+// float holds, draw: the shaders scale them down before they move them.
 
 const FIELD_OF_VIEW = Math.PI / 4;
 const START_YAW = Math.PI / 6;
@@ -15,6 +17,7 @@ const ZOOM_STEP = 1.25;
 const PALETTE_SIZE = 12;
 const DRAG_PIXELS = 4; // a press that moves less is a click
 const HOVER_DELAY_MS = 60;
+const PAN_STEP = 0.1; // Shift and an arrow key move the picture a tenth of its height
 
 // Material colours, as 0–255 triples, for each scheme: material 0 a red,
 // material 1 a blue, then the rest of a wheel, each apart from the others
@@ -33,6 +36,8 @@ const SCHEME_COLOURS = {
 const MESH_VERTEX_SHADER = `#version 300 es
 layout(location = 0) in vec3 position;
 layout(location = 1) in uint material;
+uniform float scaleRoot;
+uniform vec3 shift;
 uniform mat4 view;
 uniform mat4 projection;
 out vec3 viewPosition;
@@ -40,7 +45,7 @@ out vec3 corner;
 flat out uint faceMaterial;
 flat out int face;
 void main() {
-    vec4 seen = view * vec4(position, 1.0);
+    vec4 seen = view * vec4(position * scaleRoot * scaleRoot - shift, 1.0);
     viewPosition = seen.xyz;
     gl_Position = projection * seen;
     int k = gl_VertexID % 3;
@@ -75,15 +80,20 @@ void main() {
     // The face lit stands out unshaded, whichever way it faces.
     vec3 shaded = face == chosen ? chosenColour : base * (0.35 + 0.65 * light);
     float nearest = min(corner.x, min(corner.y, corner.z));
-    float edge = 1.0 - smoothstep(0.0, fwidth(nearest) * 1.2, nearest);
+    float across = fwidth(nearest);
+    // Edges fade out on faces a few pixels across, so that a dense mesh
+    // shows its colours rather than its edges alone.
+    float edge = (1.0 - smoothstep(0.0, across * 1.2, nearest)) * (1.0 - smoothstep(0.15, 0.5, across));
     colour = vec4(mix(shaded, edgeColour, edge * 0.8), 1.0);
 }`;
 
 const BOX_VERTEX_SHADER = `#version 300 es
 layout(location = 0) in vec3 position;
+uniform float scaleRoot;
+uniform vec3 shift;
 uniform mat4 view;
 uniform mat4 projection;
-void main() { gl_Position = projection * view * vec4(position, 1.0); }`;
+void main() { gl_Position = projection * view * vec4(position * scaleRoot * scaleRoot - shift, 1.0); }`;
 
 const BOX_FRAGMENT_SHADER = `#version 300 es
 precision highp float;
@@ -159,13 +169,19 @@ const unit = (rgb) => rgb.map((value) => value / 255);
 
 export class MeshView {
     // `canvas` shows the picture; `hovered(drawn)` and `clicked(drawn)` hear
-    // of the face drawn under the pointer (-1 for none) and of a click on one.
-    constructor(canvas, { hovered, clicked }) {
+    // of the face drawn under the pointer (-1 for none) and of a click on one,
+    // `stepped(by)` of a key that steps from the face lit to another.
+    constructor(canvas, { hovered, clicked, stepped }) {
         this.canvas = canvas;
         this.hovered = hovered;
         this.clicked = clicked;
+        this.stepped = stepped;
+        // The view works in the drawn units: a position p of the file is
+        // drawn at p × scale − shift, what is framed about 0 and of radius 1.
         this.center = [0, 0, 0];
         this.radius = 1;
+        this.scale = 1;
+        this.shift = [0, 0, 0];
         // Where the view looks from: reset() and frame() set them.
         /** @type {number} */
         this.yaw;
@@ -180,23 +196,34 @@ export class MeshView {
         if (!gl) return;
         this.meshProgram = compile(gl, MESH_VERTEX_SHADER, MESH_FRAGMENT_SHADER);
         /** @type {Uniforms} */
-        this.meshUniforms = uniforms(gl, this.meshProgram, ["view", "projection", "palette", "noMaterial", "edgeColour", "chosenColour", "chosen", "picking"]);
+        this.meshUniforms = uniforms(gl, this.meshProgram, ["scaleRoot", "shift", "view", "projection", "palette", "noMaterial", "edgeColour", "chosenColour", "chosen", "picking"]);
         this.boxProgram = compile(gl, BOX_VERTEX_SHADER, BOX_FRAGMENT_SHADER);
         /** @type {Uniforms} */
-        this.boxUniforms = uniforms(gl, this.boxProgram, ["view", "projection", "boxColour"]);
+        this.boxUniforms = uniforms(gl, this.boxProgram, ["scaleRoot", "shift", "view", "projection", "boxColour"]);
         this.meshArray = gl.createVertexArray();
         this.boxArray = gl.createVertexArray();
         /** @type {WebGLBuffer[]} */
         this.buffers = [];
+        // The positions' buffer, and the array and count of floats it holds:
+        // a mesh drawn as it is read sends only the faces new to it.
+        /** @type {WebGLBuffer | null} */
+        this.positionBuffer = null;
+        /** @type {ArrayBufferLike | null} */
+        this.sent = null;
+        /** @type {number} */
+        this.sentFloats = 0;
+        /** @type {WebGLBuffer | null} */
+        this.materialBuffer = null;
         // The vertices drawn: the faces', three each, and the box's edges'.
         /** @type {number} */
         this.count = 0;
         /** @type {number} */
         this.boxCount = 0;
+        /** @type {number} */
         this.chosen = -1;
         this.pending = 0;
         // The pointers down, by id: where each is and where it went down.
-        /** @type {Map<number, { x: number, y: number, startX: number, startY: number }>} */
+        /** @type {Map<number, { x: number, y: number, startX: number, startY: number, atX: number, atY: number }>} */
         this.pointers = new Map();
         this.reset();
         canvas.addEventListener("pointerdown", (event) => this.pressed(event));
@@ -216,48 +243,69 @@ export class MeshView {
 
     // The triangles to draw: `positions` nine floats a face, `materials` one
     // byte a face (255 none), `bbox` the box's corners or null. `more` says
-    // further faces are coming: the view is framed on what there is, and
+    // further faces are coming, in the same array after these, and that
+    // none has its material yet: the view is framed on what there is, and
     // framed again once they have come unless it has been moved meanwhile.
     show(positions, materials, bbox, more = false) {
         const gl = this.gl;
         if (!gl) return;
         const first = !this.partial;
         this.partial = more;
-        for (const buffer of this.buffers) gl.deleteBuffer(buffer);
-        this.buffers = [];
         const faces = materials.length;
-        const perVertex = new Uint8Array(faces * 3);
-        for (let f = 0; f < faces; f++) perVertex.fill(materials[f], 3 * f, 3 * f + 3);
         gl.bindVertexArray(this.meshArray);
-        const positionBuffer = gl.createBuffer();
-        gl.bindBuffer(gl.ARRAY_BUFFER, positionBuffer);
-        gl.bufferData(gl.ARRAY_BUFFER, positions, gl.STATIC_DRAW);
-        gl.enableVertexAttribArray(0);
-        gl.vertexAttribPointer(0, 3, gl.FLOAT, false, 0, 0);
-        const materialBuffer = gl.createBuffer();
-        gl.bindBuffer(gl.ARRAY_BUFFER, materialBuffer);
-        gl.bufferData(gl.ARRAY_BUFFER, perVertex, gl.STATIC_DRAW);
-        gl.enableVertexAttribArray(1);
-        gl.vertexAttribIPointer(1, 1, gl.UNSIGNED_BYTE, 0, 0);
+        const added = !first && positions.buffer === this.sent && positions.byteOffset === 0 && positions.length >= this.sentFloats;
+        if (!added) {
+            for (const buffer of this.buffers) gl.deleteBuffer(buffer);
+            this.buffers = [];
+            const positionBuffer = gl.createBuffer();
+            this.positionBuffer = positionBuffer;
+            gl.bindBuffer(gl.ARRAY_BUFFER, positionBuffer);
+            // Room for the whole array the faces come in.
+            gl.bufferData(gl.ARRAY_BUFFER, positions.buffer.byteLength - positions.byteOffset, gl.STATIC_DRAW);
+            this.sent = positions.buffer;
+            this.sentFloats = 0;
+            gl.enableVertexAttribArray(0);
+            gl.vertexAttribPointer(0, 3, gl.FLOAT, false, 0, 0);
+            const boxShown = bbox && bbox.every(Number.isFinite);
+            const boxBuffer = gl.createBuffer();
+            gl.bindVertexArray(this.boxArray);
+            gl.bindBuffer(gl.ARRAY_BUFFER, boxBuffer);
+            gl.bufferData(gl.ARRAY_BUFFER, boxShown ? boxLines(bbox) : new Float32Array(0), gl.STATIC_DRAW);
+            gl.enableVertexAttribArray(0);
+            gl.vertexAttribPointer(0, 3, gl.FLOAT, false, 0, 0);
+            this.boxCount = boxShown ? 24 : 0;
+            this.buffers.push(positionBuffer, boxBuffer);
+            this.bbox = boxShown ? bbox : null;
+            gl.bindVertexArray(this.meshArray);
+        }
+        gl.bindBuffer(gl.ARRAY_BUFFER, this.positionBuffer);
+        gl.bufferSubData(gl.ARRAY_BUFFER, 4 * this.sentFloats, positions, this.sentFloats, positions.length - this.sentFloats);
+        this.sentFloats = positions.length;
+        if (this.materialBuffer) gl.deleteBuffer(this.materialBuffer);
+        this.materialBuffer = null;
+        if (more) {
+            gl.disableVertexAttribArray(1);
+            gl.vertexAttribI4ui(1, 255, 0, 0, 0);
+        } else {
+            const perVertex = new Uint8Array(faces * 3);
+            for (let f = 0; f < faces; f++) perVertex.fill(materials[f], 3 * f, 3 * f + 3);
+            this.materialBuffer = gl.createBuffer();
+            gl.bindBuffer(gl.ARRAY_BUFFER, this.materialBuffer);
+            gl.bufferData(gl.ARRAY_BUFFER, perVertex, gl.STATIC_DRAW);
+            gl.enableVertexAttribArray(1);
+            gl.vertexAttribIPointer(1, 1, gl.UNSIGNED_BYTE, 0, 0);
+        }
         this.count = faces * 3;
-        const boxShown = bbox && bbox.every(Number.isFinite);
-        gl.bindVertexArray(this.boxArray);
-        const boxBuffer = gl.createBuffer();
-        gl.bindBuffer(gl.ARRAY_BUFFER, boxBuffer);
-        gl.bufferData(gl.ARRAY_BUFFER, boxShown ? boxLines(bbox) : new Float32Array(0), gl.STATIC_DRAW);
-        gl.enableVertexAttribArray(0);
-        gl.vertexAttribPointer(0, 3, gl.FLOAT, false, 0, 0);
-        this.boxCount = boxShown ? 24 : 0;
         gl.bindVertexArray(null);
-        this.buffers.push(positionBuffer, materialBuffer, boxBuffer);
         if (first || !this.changed) {
-            this.bounds(positions, boxShown ? bbox : null);
+            this.bounds(positions, this.bbox);
             this.reset();
         } else this.redraw();
         if (first) this.chosen = -1;
     }
 
-    // What is framed: the faces drawn, or the box where none is.
+    // What is framed: the faces drawn, or the box where none is. Its middle
+    // and size, worked out in doubles, set the drawn units.
     bounds(positions, bbox) {
         const low = [Infinity, Infinity, Infinity];
         const high = [-Infinity, -Infinity, -Infinity];
@@ -273,13 +321,18 @@ export class MeshView {
                 high[axis] = Math.max(bbox[axis], bbox[axis + 3]);
             }
         }
-        if (!Number.isFinite(low[0])) {
-            this.center = [0, 0, 0];
-            this.radius = 1;
-            return;
+        let center = [0, 0, 0];
+        let radius = 1;
+        if (Number.isFinite(low[0])) {
+            center = low.map((value, axis) => (value + high[axis]) / 2);
+            // A mesh of one point is framed at a millionth of its distance
+            // from the origin.
+            radius = Math.hypot(...subtract(high, low)) / 2 || Math.max(Math.hypot(...center) * 1e-6, 1e-30);
         }
-        this.center = low.map((value, axis) => (value + high[axis]) / 2);
-        this.radius = Math.max(1e-6, Math.hypot(...subtract(high, low)) / 2);
+        this.scale = 1 / radius;
+        this.shift = center.map((value) => value / radius);
+        this.center = [0, 0, 0];
+        this.radius = 1;
     }
 
     // The starting view: turned a little to show three sides, the whole
@@ -340,7 +393,8 @@ export class MeshView {
     // Where a point of the mesh is on the canvas, in CSS pixels from its
     // top left corner.
     project(point) {
-        const clip = transform(this.projectionMatrix(), transform(this.viewMatrix(), point));
+        const drawn = point.map((value, axis) => value * this.scale - this.shift[axis]);
+        const clip = transform(this.projectionMatrix(), transform(this.viewMatrix(), drawn));
         return { x: ((clip[0] / clip[3] + 1) / 2) * this.canvas.clientWidth, y: ((1 - clip[1] / clip[3]) / 2) * this.canvas.clientHeight };
     }
 
@@ -384,6 +438,8 @@ export class MeshView {
         if (this.count > 0) {
             const u = this.meshUniforms;
             gl.useProgram(this.meshProgram);
+            gl.uniform1f(u.scaleRoot, Math.sqrt(this.scale));
+            gl.uniform3fv(u.shift, this.shift);
             gl.uniformMatrix4fv(u.view, false, view);
             gl.uniformMatrix4fv(u.projection, false, projection);
             gl.uniform3fv(u.palette, new Float32Array(PALETTES[scheme()].flatMap(unit)));
@@ -400,6 +456,8 @@ export class MeshView {
         }
         if (this.boxCount > 0 && !picking) {
             gl.useProgram(this.boxProgram);
+            gl.uniform1f(this.boxUniforms.scaleRoot, Math.sqrt(this.scale));
+            gl.uniform3fv(this.boxUniforms.shift, this.shift);
             gl.uniformMatrix4fv(this.boxUniforms.view, false, view);
             gl.uniformMatrix4fv(this.boxUniforms.projection, false, projection);
             gl.uniform3fv(this.boxUniforms.boxColour, unit(colours.box));
@@ -466,10 +524,20 @@ export class MeshView {
         return sum;
     }
 
+    // Where a pointer event is on the canvas's picture, in CSS pixels.
+    at(event) {
+        const box = this.canvas.getBoundingClientRect();
+        return { x: event.clientX - box.left - this.canvas.clientLeft, y: event.clientY - box.top - this.canvas.clientTop };
+    }
+
+    // A press focuses the picture without scrolling the page, and keeps
+    // where on the picture it was: a picture partly out of view would
+    // otherwise move before the click is read, and pick another face.
     pressed(event) {
-        this.canvas.focus();
+        this.canvas.focus({ preventScroll: true });
         this.canvas.setPointerCapture(event.pointerId);
-        this.pointers.set(event.pointerId, { x: event.clientX, y: event.clientY, startX: event.clientX, startY: event.clientY });
+        const { x, y } = this.at(event);
+        this.pointers.set(event.pointerId, { x: event.clientX, y: event.clientY, startX: event.clientX, startY: event.clientY, atX: x, atY: y });
     }
 
     moved(event) {
@@ -501,8 +569,7 @@ export class MeshView {
         this.pointers.delete(event.pointerId);
         if (!held || event.button !== 0) return;
         if (Math.hypot(event.clientX - held.startX, event.clientY - held.startY) >= DRAG_PIXELS) return;
-        const box = this.canvas.getBoundingClientRect();
-        const drawn = this.pick(event.clientX - box.left, event.clientY - box.top);
+        const drawn = this.pick(held.atX, held.atY);
         if (drawn >= 0) this.clicked(drawn);
     }
 
@@ -514,14 +581,21 @@ export class MeshView {
             this.hovered(-1);
             return;
         }
-        const box = this.canvas.getBoundingClientRect();
-        const x = event.clientX - box.left;
-        const y = event.clientY - box.top;
+        const { x, y } = this.at(event);
         this.hoverTimer = setTimeout(() => this.hovered(this.pick(x, y)), HOVER_DELAY_MS);
     }
 
     key(event) {
+        if (event.shiftKey && event.key.startsWith("Arrow") && !(event.ctrlKey || event.metaKey || event.altKey)) {
+            const step = PAN_STEP * this.canvas.clientHeight;
+            const [dx, dy] = { ArrowLeft: [-step, 0], ArrowRight: [step, 0], ArrowUp: [0, -step], ArrowDown: [0, step] }[event.key] || [0, 0];
+            event.preventDefault();
+            this.pan(dx, dy);
+            return;
+        }
         const actions = {
+            "]": () => this.stepped(1),
+            "[": () => this.stepped(-1),
             ArrowLeft: () => this.orbit(-ORBIT_STEP, 0),
             ArrowRight: () => this.orbit(ORBIT_STEP, 0),
             ArrowUp: () => this.orbit(0, ORBIT_STEP),

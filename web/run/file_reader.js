@@ -1,13 +1,17 @@
-// Reads the picked file for the run's worker (worker.js), so that the program
-// goes on while the windows after the one it is in are read. Started by the
-// run's worker as its run starts, where the page is cross-origin isolated (a
-// buffer shared between workers is to be had only there); it says "there"
-// once it has started. Before the run, the program's side (program.pre.js,
-// which lays out the shared buffer and says what each slot's numbers mean)
-// sends the file and the buffer; this reader says "ready", and from then on
-// hears nothing but its bell: it reads each slot marked WANTED for it, in
-// the order asked, marks it READY or FAILED, and waits for the bell again
-// (Atomics.waitAsync, so that it is back in its event loop meanwhile).
+// Reads the picked file for the run's worker (run_worker.js), so that the
+// program goes on while the windows after the one it is in are read. Started
+// by the run's worker as its run starts, where the page is cross-origin
+// isolated (a buffer shared between workers is to be had only there); it
+// says "there" once it has started. Before the run, the program's side
+// (program.pre.js, which lays out the shared buffer and says what each
+// slot's numbers mean) sends the file and the buffer; this reader says
+// "ready", and from then on hears nothing but its bell: it reads each slot
+// marked WANTED for it, in the order asked, marks it READY or FAILED, and
+// waits for the bell again (Atomics.waitAsync, so that it is back in its
+// event loop meanwhile). The messages are those of run_messages.js.
+import { handle } from "../base/index.js";
+import { READER_THERE, READER_READY } from "./run_messages.js";
+
 const WANTED = 1;
 const READY = 2;
 const FAILED = 3;
@@ -58,9 +62,11 @@ async function serve({ file, shared, reader, slots, fields, slotBytes, bellsAt, 
     }
 }
 
-self.onmessage = (event) => {
-    postMessage("ready");
-    serve(event.data);
-};
+self.onmessage = (event) => handle("the program to a reader", {
+    file: (message) => {
+        postMessage(READER_READY);
+        serve(message);
+    },
+}, event.data);
 
-postMessage("there");
+postMessage(READER_THERE);

@@ -17,6 +17,14 @@
 //                           the web build's side channel: a header or
 //                           problem line about to be printed (output.h)
 //   onWalk(offset)          the same: where the walk has got to
+//   fileReaders             in a cross-origin isolated page: the readers
+//                           (file_reader.js) that read the file ahead
+//   readerMessages          with them: how this side and a reader talk,
+//                           { file(reader, layout), heard(handlers) }, as
+//                           run_messages.js declares it: pasted into the
+//                           program's module, this file imports nothing,
+//                           so the run's worker hands it that module's own
+//                           constructors rather than a copy of them
 //   hostRoot                under node: the host's root folder, mounted as
 //                           /host
 // Standard output and standard error are byte devices that hand on each
@@ -176,15 +184,16 @@ function readThroughWindows(blob, fileReaders) {
         for (var slot = 0; slot < windowCount; slot++) free.push(slot);
         var nextReader = 0;
         var order = 0;
+        var talk = Module["readerMessages"];
         var layout = {
-            type: "file", file: blob, shared: buffer, slots: windowCount, fields: FIELDS, slotBytes: MOST_BYTES,
+            file: blob, shared: buffer, slots: windowCount, fields: FIELDS, slotBytes: MOST_BYTES,
             bellsAt: BELLS_AT, startsAt: STARTS_AT, dataAt: DATA_AT,
         };
         Module["readersReady"] = Promise.race([
             Promise.all(fileReaders.map(function (reader, i) {
                 return new Promise(function (resolve) {
-                    reader.onmessage = resolve;
-                    reader.postMessage(Object.assign({ reader: i }, layout));
+                    reader.onmessage = talk.heard({ ready: resolve });
+                    reader.postMessage(talk.file(i, layout));
                 });
             })).then(function () {
                 return true;

@@ -1,19 +1,24 @@
-// One run of one program over one file. The page sends { program, file,
-// folder, port }; over `port` the store's worker (store.js) first sends
-// { type: "sink", file, marks }: the text's file in the origin's private
-// file system, to write the text to as it is made, through a sync access
-// handle shared with the store, in blocks of up to 1 MiB (a write of each of
-// the program's 64 KiB blocks cost more), and a file for the writer's marks
-// of the lines ([kind, at, offset, id, size] each, `at` counted from the
-// start of the text; see output.h). Then the store hears how far each is
-// written at least ten times a second, and { type: "end", status } at the
-// end. Where the marks' file cannot be had, the marks go over the port;
-// where the text's cannot, the text goes over the port too, in the same
-// blocks. The page gets how far the
-// run is (where the walk has got to in the file), standard error and the exit
-// status, with the counts of the File's reads. The page ends a run by ending
-// the worker. A folder (folder: true) is given to the program as the folder
-// it is, which it cannot open.
+// One run of one program over one file. The page sends { type: "run",
+// program, file, folder, port }; over `port` the store's worker
+// (store_worker.js) first sends { type: "sink", file, marks }: the text's
+// file in the origin's private file system, to write the text to as it is
+// made, through a sync access handle shared with the store, in blocks of up
+// to 1 MiB (a write of each of the program's 64 KiB blocks cost more), and a
+// file for the writer's marks of the lines ([kind, at, offset, id, size]
+// each, `at` counted from the start of the text; see output.h). Then the
+// store hears how far each is written at least ten times a second, and
+// { type: "end", status } at the end. Where the marks' file cannot be had,
+// the marks go over the port; where the text's cannot, the text goes over
+// the port too, in the same blocks. The page gets how far the run is (where
+// the walk has got to in the file), standard error and the exit status,
+// with the counts of the File's reads. The page ends a run by ending the
+// worker. A folder (folder: true) is given to the program as the folder it
+// is, which it cannot open. The messages are those of run_messages.js (with
+// the page and the readers) and of the store room's store_messages.js (with
+// the store).
+import { handle } from "../base/index.js";
+import { runToStore } from "../store/index.js";
+import { runToPage, toReader, readerSaid } from "./run_messages.js";
 
 const BLOCK = 1 << 20;
 let port = null;
@@ -54,20 +59,20 @@ function post() {
             for (let done = 0; done < bytes.length; )
                 done += marksSink.write(bytes.subarray(done), { at: marksMade * 8 + done });
             marksMade += markCount;
-            port.postMessage({ type: "wrote", size: inFile, made: marksMade });
+            port.postMessage(runToStore.wrote(inFile, marksMade));
         } else {
             const marked = marks.slice(0, markCount).buffer;
-            port.postMessage({ type: "wrote", size: inFile, marks: marked }, [marked]);
+            port.postMessage(runToStore.wroteWithMarks(inFile, marked), [marked]);
         }
         markCount = 0;
     } else if (used > 0 || markCount > 0) {
         const bytes = pending.slice(0, used).buffer;
         const marked = marks.slice(0, markCount).buffer;
-        port.postMessage({ type: "text", bytes, marks: marked }, [bytes, marked]);
+        port.postMessage(runToStore.text(bytes, marked), [bytes, marked]);
         used = 0;
         markCount = 0;
     }
-    postMessage({ type: "progress", read: walked, made: handedOn });
+    postMessage(runToPage.progress(walked, handedOn));
     lastPost = performance.now();
 }
 
@@ -79,7 +84,7 @@ function postNowAndThen() {
 
 function writeOutput(fd, bytes) {
     if (fd === 2) {
-        postMessage({ type: "stderr", bytes: bytes.slice() });
+        postMessage(runToPage.stderr(bytes.slice()));
         return;
     }
     for (let at = 0; at < bytes.length; ) {
@@ -140,18 +145,31 @@ function startReaders(file) {
     return Promise.all(Array.from({ length: READERS }, () => {
         const reader = new Worker(new URL("./file_reader.js", import.meta.url), { type: "module" });
         return new Promise((resolve) => {
-            reader.onmessage = () => resolve(reader);
+            // At its start a reader has nothing to say but that it is there.
+            /** @param {MessageEvent<"there">} event */
+            reader.onmessage = (event) => handle("a reader to the run", { there: () => resolve(reader) }, readerSaid(event.data));
             reader.onerror = () => resolve(null);
         });
     })).then((readers) => (readers.every(Boolean) ? readers : null));
 }
 
-self.onmessage = async (event) => {
-    const { program, file, folder } = event.data;
+self.onmessage = (event) => handle("the page to the run", { run }, event.data);
+
+// How a reader and the program's side talk, given to the program's side
+// with the readers: pasted into the program's module, it imports nothing.
+const readerMessages = {
+    file: toReader.file,
+    /** @param {{ ready: () => void }} handlers @returns {(event: MessageEvent<"ready">) => void} */
+    heard: (handlers) => (event) => handle("a reader to the program", handlers, readerSaid(event.data)),
+};
+
+/** @param {import("./run_messages.js").Run} message */
+async function run({ program, file, folder, port: storePort }) {
     const readersThere = startReaders(folder ? null : file);
-    port = event.data.port;
+    port = storePort;
+    /** @type {import("../store/index.js").StoreToRun} */
     const given = await new Promise((resolve) => {
-        port.onmessage = (message) => resolve(message.data);
+        port.onmessage = (event) => handle("the store to the run", { sink: resolve }, event.data);
     });
     // Each handle is the store's to share; where one cannot be, what it was
     // for goes over the port.
@@ -172,6 +190,7 @@ self.onmessage = async (event) => {
             },
             inputBlob: folder ? null : file,
             fileReaders,
+            readerMessages,
             inputFolder: folder,
             writeOutput,
             readCounts,
@@ -193,8 +212,8 @@ self.onmessage = async (event) => {
         post();
         if (sink) sink.close();
         if (marksSink) marksSink.close();
-        port.postMessage({ type: "end", status });
-        postMessage({ type: "exit", status, reads: readCounts });
+        port.postMessage(runToStore.end(status));
+        postMessage(runToPage.exit(status, readCounts));
     } catch (error) {
         try {
             post();
@@ -202,6 +221,6 @@ self.onmessage = async (event) => {
             // the text's last block could not be written either: the error
             // that ended the run is the one to say
         }
-        postMessage(unreadable ? { type: "unreadable", reads: readCounts } : { type: "failed", message: String(error) });
+        postMessage(unreadable ? runToPage.unreadable(readCounts) : runToPage.failed(String(error)));
     }
-};
+}

@@ -33,13 +33,20 @@
 // when they fill), and read from the file when asked for.
 //
 // From the page: open, lines, problems, near, search, copy, save, discard,
-// outline, outlineAt, holding, meshes, textLines (see onmessage). From the
+// outline, outlineAt, holding, meshes, textLines (see answers). From the
 // run's worker: wrote { size, made } (the marks in run-N.made) or wrote {
 // size, marks } or text { bytes, marks } (the marks in the message), then
-// end { status }.
+// end { status }. Each message, both ways, is as store_messages.js
+// declares it.
+import { handle } from "../base/index.js";
+import { storeToPage, storeToRun } from "./store_messages.js";
 import { OutlineStore, MemoryRecords, labelEnd, LABEL_START } from "./outline_store.js";
 import { LineSearch, termBytes, loadLineSearch, SEARCH_TERM_LIMIT } from "./text_search.js";
 import { MeshFinder, MESH_CHUNK_IDS } from "../mesh/index.js";
+/**
+ * @typedef {import("./store_messages.js").PageToStore} PageToStore
+ * @typedef {import("./store_messages.js").RunToStore} RunToStore
+ */
 
 const LINE_LIMIT = 4096; // bytes of one line shown; Save text has them all
 const INDEX_SLOTS = 1 << 16;
@@ -308,7 +315,7 @@ async function open(tabFolder, name, textMade) {
     marks = new Table(marksFile, MARK_WIDTH);
     problems = new Table(problemsFile, 2);
     outlineFile = recordsFile;
-    outline = new OutlineStore(outlineFile.handle || new MemoryRecords());
+    outline = new OutlineStore(outlineFile instanceof DiskFile ? outlineFile.handle : new MemoryRecords());
     return inMemory;
 }
 
@@ -544,7 +551,7 @@ let searches = 0;
 let stopBefore = -1; // a search stopped before it was under way
 
 function searchStopped(s) {
-    postMessage({ type: "searched", id: s.id, count: s.lines ? s.lines.count : 0, done: true, stopped: true, at: s.lines ? s.lines.at : 0, size: text.size });
+    postMessage(storeToPage.searched({ id: s.id, count: s.lines ? s.lines.count : 0, done: true, stopped: true, at: s.lines ? s.lines.at : 0, size: text.size }));
 }
 
 async function startSearch(id, term, matchCase) {
@@ -557,9 +564,10 @@ async function startSearch(id, term, matchCase) {
         old.release();
         if (folder) folder.removeEntry(old.fileHandle.name).catch(() => {});
     }
-    const answer = (words) => postMessage({ type: "searched", id, count: 0, done: true, size: text.size, at: 0, ...words });
-    const { bytes, unheld } = termBytes(term.replace(/\n/g, ""));
-    if (unheld) return answer({ unheld });
+    const answer = (words) => postMessage(storeToPage.searched({ id, count: 0, done: true, size: text.size, at: 0, ...words }));
+    const wanted = termBytes(term.replace(/\n/g, ""));
+    if ("unheld" in wanted) return answer({ unheld: wanted.unheld });
+    const { bytes } = wanted;
     if (bytes.length === 0) return answer({ empty: true });
     if (bytes.length > SEARCH_TERM_LIMIT) return answer({ tooLong: SEARCH_TERM_LIMIT });
     if (!lineSearch) lineSearch = await loadLineSearch(await (await fetch(new URL("./line_search.wasm", import.meta.url))).arrayBuffer());
@@ -567,14 +575,14 @@ async function startSearch(id, term, matchCase) {
     if (generation !== searches) {
         // a later search has begun meanwhile
         file.release();
-        if (folder) folder.removeEntry(file.fileHandle.name).catch(() => {});
+        if (folder) folder.removeEntry(/** @type {DiskFile} */ (file).fileHandle.name).catch(() => {});
         return;
     }
     matchesFile = file;
     matches = new Table(matchesFile, 1);
     if (stopBefore === id) return searchStopped({ id });
-    search = { id, reader: null, lines: null };
-    search.lines = new LineSearch(lineSearch, bytes, !matchCase, (into, at) => search.reader.read(into, at));
+    const lines = new LineSearch(lineSearch, bytes, !matchCase, (into, at) => search.reader.read(into, at));
+    search = { id, reader: null, lines };
     setTimeout(searchStep, 0);
 }
 
@@ -591,12 +599,12 @@ async function searchStep() {
         const caughtUp = s.lines.step(text.size, whole, performance.now() + SEARCH_MS, (lines) => matches.pushRows(lines));
         const done = caughtUp && whole;
         matches.flush();
-        postMessage({ type: "searched", id: s.id, count: s.lines.count, done, at: s.lines.at, size: text.size });
+        postMessage(storeToPage.searched({ id: s.id, count: s.lines.count, done, at: s.lines.at, size: text.size }));
         if (done) endSearch();
         else setTimeout(searchStep, caughtUp ? 100 : 0);
     } catch (error) {
         if (s !== search) return;
-        postMessage({ type: "searched", id: s.id, count: s.lines.count, done: true, failed: String(error), at: s.lines.at, size: text.size });
+        postMessage(storeToPage.searched({ id: s.id, count: s.lines.count, done: true, failed: String(error), at: s.lines.at, size: text.size }));
         endSearch();
     }
 }
@@ -622,7 +630,7 @@ function finish(status) {
     outline.finish();
     settling = (status === null ? Promise.resolve() : text.close()).then(() => {
         cached = { at: 0, bytes: new Uint8Array(0) };
-        postMessage({ type: "stored", status, ...counts() });
+        postMessage(storeToPage.stored(status, counts()));
     });
     return settling;
 }
@@ -654,22 +662,27 @@ function news() {
     const now = performance.now();
     if (now - lastNews < 100) return;
     lastNews = now;
-    postMessage({ type: "progress", ...counts() });
+    postMessage(storeToPage.progress(counts()));
 }
 
+/** @param {MessageEvent<RunToStore>} event */
 function fromRun(event) {
-    const message = event.data;
     if (stopped) return;
-    if (message.type === "wrote") {
-        written(message.size, message.marks ? new Float64Array(message.marks) : null, message.made);
-        news();
-    } else if (message.type === "text") {
-        appendText(new Uint8Array(message.bytes), new Float64Array(message.marks));
-        news();
-    } else if (message.type === "end") {
-        ended = true;
-        finish(message.status);
-    }
+    handle("the run to the store", {
+        wrote: (message) => {
+            if ("marks" in message) written(message.size, new Float64Array(message.marks));
+            else written(message.size, null, message.made);
+            news();
+        },
+        text: (message) => {
+            appendText(new Uint8Array(message.bytes), new Float64Array(message.marks));
+            news();
+        },
+        end: (message) => {
+            ended = true;
+            finish(message.status);
+        },
+    }, event.data);
 }
 
 function outlineRecords(from, n) {
@@ -677,42 +690,31 @@ function outlineRecords(from, n) {
 }
 
 // While the text's handle gives way to its File, questions wait.
+/** @type {Promise<unknown>} */
 let settling = Promise.resolve();
 
-self.onmessage = async (event) => {
-    const message = event.data;
-    if (message.type !== "open" && message.type !== "stop") await settling;
-    try {
-        await answer(message);
-    } catch (error) {
-        // The view asks again when it moves: a question that failed gets
-        // an empty answer rather than none.
-        if (message.type === "lines")
-            postMessage({ type: "lines", request: message.request, first: message.first, lines: [], total: lineCount(), problems: [], matches: [] });
-        postMessage({ type: "trouble", message: String(error) });
-    }
-};
-
-async function answer(message) {
-    switch (message.type) {
-    case "open": {
+/**
+ * The answer to each kind of message from the page.
+ * @type {{ [K in PageToStore["type"]]: (message: Extract<PageToStore, { type: K }>) => Promise<void> | void }}
+ */
+const answers = {
+    open: async (message) => {
         // The run's worker hears of the text's file at once; what it sends
         // waits on the port until the other files are made.
         const opening = open(message.folder, message.name,
-            () => message.port.postMessage({ type: "sink", file: text instanceof DiskFile ? text.fileHandle : null,
-                marks: made ? made.fileHandle : null }));
+            () => message.port.postMessage(storeToRun.sink(text instanceof DiskFile ? text.fileHandle : null,
+                made ? made.fileHandle : null)));
         settling = opening;
-        postMessage({ type: "opened", inMemory: await opening });
+        postMessage(storeToPage.opened(await opening));
         message.port.onmessage = fromRun;
-        break;
-    }
-    case "stop":
+    },
+    stop: async () => {
         if (!ended && !stopped) {
             stopped = true;
             await finish(null);
         }
-        break;
-    case "lines": {
+    },
+    lines: (message) => {
         // Whatever the page asks for, the lines that are there.
         problems.flush();
         if (matches) matches.flush();
@@ -720,18 +722,16 @@ async function answer(message) {
         const first = Math.max(0, Math.min(message.first, total - 1));
         const lines = total > 0 ? readLines(first, message.count) : [];
         const last = first + lines.length;
-        postMessage({
-            type: "lines",
+        postMessage(storeToPage.lines({
             request: message.request,
             first,
             lines,
             total,
             problems: linesAmong(problems, first, last),
             matches: linesAmong(matches, first, last),
-        });
-        break;
-    }
-    case "problems": {
+        }));
+    },
+    problems: (message) => {
         problems.flush();
         const to = Math.min(problems.count, message.from + message.count);
         const items = [];
@@ -739,65 +739,82 @@ async function answer(message) {
             const line = problems.first(i);
             items.push({ line, offset: problems.number(i, 1), text: readLines(line, 1)[0] || "" });
         }
-        postMessage({ type: "problems", from: message.from, items, total: problems.count });
-        break;
-    }
-    case "near": {
+        postMessage(storeToPage.problems(message.from, items, problems.count));
+    },
+    near: (message) => {
         const table = message.of === "problem" ? problems : matches;
         if (table) table.flush();
-        postMessage({ type: "near", request: message.request, of: message.of, found: near(table, message.line, message.direction) });
-        break;
-    }
-    case "search":
-        await startSearch(message.id, message.term, message.matchCase);
-        break;
-    case "stopSearch":
+        postMessage(storeToPage.near(message.request, message.of, near(table, message.line, message.direction)));
+    },
+    search: (message) => startSearch(message.id, message.term, message.matchCase),
+    stopSearch: (message) => {
         if (search && search.id === message.id) {
             searchStopped(search);
             endSearch();
         } else stopBefore = message.id;
-        break;
-    case "copy": {
+    },
+    copy: (message) => {
         const n = Math.min(text.size, message.limit);
         const parts = [];
         for (let at = 0; at < n; at += 1 << 20) parts.push(latin1(text.read(at, Math.min(1 << 20, n - at))));
-        postMessage({ type: "copy", text: parts.join(""), whole: n === text.size, size: text.size });
-        break;
-    }
-    case "save": {
+        postMessage(storeToPage.copy(parts.join(""), n === text.size, text.size));
+    },
+    save: async () => {
         try {
-            postMessage({ type: "saved", ...(await saveFile()) });
+            postMessage(storeToPage.saved(await saveFile()));
         } catch (error) {
-            postMessage({ type: "saved", error: String(error) });
+            postMessage(storeToPage.saved({ error: String(error) }));
         }
-        break;
-    }
-    case "textLines":
-        postMessage({ type: "answer", request: message.request, result: { lines: readLines(message.first, message.count), total: lineCount() } });
-        break;
-    case "outline":
-        postMessage({ type: "answer", request: message.request, result: outlineRecords(message.from, message.n) });
-        break;
-    case "outlineAt": {
+    },
+    textLines: (message) =>
+        postMessage(storeToPage.answer(message.request, { lines: readLines(message.first, message.count), total: lineCount() })),
+    outline: (message) => postMessage(storeToPage.answer(message.request, outlineRecords(message.from, message.n))),
+    outlineAt: (message) => {
         const index = outline.atLine(message.line);
-        postMessage({ type: "answer", request: message.request, result: index >= 0 ? outlineRecords(index, 1)[0] : null });
-        break;
-    }
-    case "holding": {
+        postMessage(storeToPage.answer(message.request, index >= 0 ? outlineRecords(index, 1)[0] : null));
+    },
+    holding: (message) => {
         const index = outline.holding(message.offset);
-        postMessage({ type: "answer", request: message.request, result: index >= 0 ? outlineRecords(index, 1)[0] : null });
-        break;
-    }
-    case "meshes": {
+        postMessage(storeToPage.answer(message.request, index >= 0 ? outlineRecords(index, 1)[0] : null));
+    },
+    meshes: (message) => {
         // The walked meshes and the chunks that draw them (mesh_read.js).
         const finder = new MeshFinder(message.limit);
         if (outline) outline.each((depth, id) => depth < 2 || MESH_CHUNK_IDS.has(id), (record) => finder.add(record));
-        postMessage({ type: "answer", request: message.request, result: { meshes: finder.meshes, more: finder.more, surfaces: finder.surfaces } });
-        break;
-    }
-    case "discard":
+        postMessage(storeToPage.answer(message.request, { meshes: finder.meshes, more: finder.more, surfaces: finder.surfaces }));
+    },
+    discard: async () => {
         await discard();
-        postMessage({ type: "discarded" });
-        break;
-    }
+        postMessage(storeToPage.discarded());
+    },
+};
+
+// Each answer waits while the text's handle gives way to its File, but the
+// opening and the stop, which are what it waits on. A question that failed
+// gets an empty answer rather than none, as the view asks again when it
+// moves; what failed is said.
+/**
+ * @template {PageToStore} M
+ * @param {(message: M) => Promise<void> | void} answer
+ * @returns {(message: M) => Promise<void>}
+ */
+function whenSettled(answer) {
+    return async (message) => {
+        if (message.type !== "open" && message.type !== "stop") await settling;
+        try {
+            await answer(message);
+        } catch (error) {
+            if (message.type === "lines")
+                postMessage(storeToPage.lines({ request: message.request, first: message.first, lines: [], total: lineCount(), problems: [], matches: [] }));
+            postMessage(storeToPage.trouble(String(error)));
+        }
+    };
 }
+
+// A message of a kind the store has no answer to is an error of the page's,
+// thrown at once rather than said as trouble.
+const answering = /** @type {typeof answers} */ (Object.fromEntries(Object.entries(answers).map(
+    ([kind, answer]) => [kind, whenSettled(/** @type {(message: PageToStore) => Promise<void> | void} */ (answer))])));
+
+/** @param {MessageEvent<PageToStore>} event */
+self.onmessage = (event) => handle("the page to the store", answering, event.data);

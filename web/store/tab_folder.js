@@ -15,7 +15,9 @@ async function removeLeftovers() {
     try {
         const root = await navigator.storage.getDirectory();
         const held = new Set(((await navigator.locks.query()).held || []).map((lock) => lock.name));
-        for await (const name of root.keys()) {
+        // The handle's names, which the DOM's types leave out.
+        const names = /** @type {FileSystemDirectoryHandle & { keys(): AsyncIterable<string> }} */ (root).keys();
+        for await (const name of names) {
             if (name.startsWith("tab-") && name !== tabFolder && !held.has(name))
                 await root.removeEntry(name, { recursive: true }).catch(() => {});
         }

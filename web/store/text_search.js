@@ -14,11 +14,15 @@ export const SEARCH_TERM_LIMIT = 4096; // bytes of a term, as line_search.cpp ho
 
 // The term as the text's bytes: { bytes }, or { unheld } naming its first
 // character that no byte stands for.
+/**
+ * @param {string} term
+ * @returns {{ bytes: Uint8Array } | { unheld: string }}
+ */
 export function termBytes(term) {
     const bytes = new Uint8Array(term.length);
     for (let i = 0; i < term.length; i++) {
         const code = term.charCodeAt(i);
-        if (code > 0xff) return { unheld: String.fromCodePoint(term.codePointAt(i)) };
+        if (code > 0xff) return { unheld: String.fromCodePoint(/** @type {number} */ (term.codePointAt(i))) };
         bytes[i] = code;
     }
     return { bytes };

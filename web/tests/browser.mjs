@@ -73,6 +73,9 @@ export async function launch(profile, height = 760, more = []) {
             ...more,
         ],
         defaultViewport: { width: 1100, height },
+        // A wait for the page is one call into it that lasts until what it
+        // waits for is there: as long as any wait may last.
+        protocolTimeout: HANG_MS,
     });
     sampleMemory(browser);
     return browser;

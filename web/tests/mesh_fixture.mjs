@@ -134,3 +134,44 @@ export function grid(n) {
         chunk(0x1006, i32(f), faceBytes),
         chunk(0x1009, i16(1), str("plain"), i32(f), everyFace))));
 }
+
+// The cube's mesh chunks, the surface face chunk given, for members built
+// around them.
+export function cubeChunks(meshName, groups = sface([["red", [0, 1, 2, 3, 4, 5]], ["blue", [6, 7, 8, 9, 10, 11]]])) {
+    return [name(meshName), bbox(-1, -1, -1, 1, 1, 1), verts(CUBE_POINTS), faces(CUBE_FACES), groups];
+}
+
+// Cubes each with one fault the pane notes but draws around, one member
+// each, by label: group entries past the face list (12 and -1), a group
+// that declares 6,582,017 faces and holds 3, a list cut inside its second
+// group's name, every mesh chunk twice, counts less than none, a box with
+// an infinite corner and a box of 8 bytes.
+export const FAULTS = {
+    "past the face list": cubeChunks("past", sface([["red", [0, 1, 2, 3, 4, 5, 12]], ["blue", [6, 7, 8, 9, 10, 11, -1]]])),
+    "group holds fewer": cubeChunks("fewer", chunk(0x1009, i16(1), str("red"), i32(6582017, 0, 1, 2))),
+    "group cut": cubeChunks("cut", chunk(0x1009, i16(3), str("red"), i32(6, 0, 1, 2, 3, 4, 5), Buffer.from("blu"))),
+    "twice": [...cubeChunks("twice"), name("again"), bbox(0, 0, 0, 1, 1, 1), verts([[0, 0, 0]]), faces([[0, 0, 0]]), sface([["again", [0]]])],
+    "negative": [name("negative"), chunk(0x1005, i32(-5)), chunk(0x1006, i32(-1)), chunk(0x1009, i16(1), str("red"), i32(-3))],
+    "box not finite": [name("unboxed"), bbox(-1, -1, -1, Infinity, 1, 1), verts(CUBE_POINTS), faces(CUBE_FACES)],
+    "box short": [name("short box"), sized(0x1004, 8, f32(-1, -1)), verts(CUBE_POINTS), faces(CUBE_FACES)],
+};
+
+export function faulty() {
+    return object(chunk(0x0900, i16(16)), surfaces(["red", "blue"]),
+        meshList(...Object.values(FAULTS).map((chunks, i) => member(i, chunk(0x1000, i16(17)), ...chunks))));
+}
+
+// One face whose corners reach 3e38, near the largest a float holds, in a
+// box that holds it.
+export function huge() {
+    const far = 3e38;
+    return object(chunk(0x0900, i16(16)), surfaces(["red"]), meshList(member(0, chunk(0x1000, i16(17)),
+        name("huge"), bbox(-far, -far, -1, far, far, 1), verts([[-far, -far, 0], [far, -far, 0], [0, far, 0]]),
+        faces([[0, 1, 2]]), sface([["red", [0]]]))));
+}
+
+// `count` members of one face each, member i named `m${i}`.
+export function many(count) {
+    return object(meshList(...Array.from({ length: count }, (_, i) => member(i,
+        name(`m${i}`), verts([[0, 0, 0], [1, 0, 0], [0, 1, 0]]), faces([[0, 1, 2]])))));
+}

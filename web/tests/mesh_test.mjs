@@ -6,7 +6,14 @@
 //   the dump; a face line gone to, or a byte of a face chosen, lights it;
 // - a damaged cube says how many of each fault were left out and where the
 //   first is, and draws only faces of vertices from inside their payload;
-// - a mesh of a million faces is drawn decimated, the renderer within its
+// - Shift and an arrow key move the picture, ] and [ step from face to face
+//   with the bytes and the line following, and a click on a picture half
+//   out of view picks the face under the pointer;
+// - each fault the pane notes, one cube each, in its own words and with its
+//   offset; a face of coordinates up to 3e38 drawn;
+// - the 2,000th of 2,000 meshes opened from the outline, and the list's
+//   pages;
+// - a mesh of a million faces is drawn whole, the renderer within its
 //   memory bound;
 // - axe-core finds nothing with the picture open, light and dark.
 //   node mesh_test.mjs SITE OUT
@@ -65,7 +72,8 @@ function placeOf(page, f) {
     return page.evaluate((point) => {
         const at = meshPane.view.project(point);
         const box = document.getElementById("mesh-canvas").getBoundingClientRect();
-        return { x: at.x, y: at.y, pageX: box.left + at.x, pageY: box.top + at.y };
+        const canvas = document.getElementById("mesh-canvas");
+        return { x: at.x, y: at.y, pageX: box.left + canvas.clientLeft + at.x, pageY: box.top + canvas.clientTop + at.y };
     }, centroid(fixture.CUBE_FACES[f]));
 }
 
@@ -123,14 +131,23 @@ async function cubeChecks(page) {
             await page.mouse.wheel({ deltaY: 200 });
         },
         "+": () => page.keyboard.press("+"),
+        "Shift+ArrowLeft": async () => {
+            await page.focus("#mesh-canvas");
+            await page.keyboard.down("Shift");
+            await page.keyboard.press("ArrowLeft");
+            await page.keyboard.up("Shift");
+        },
     };
+    const movedTo = {};
     for (const [name, move] of Object.entries(moves)) {
         await move();
         const moved = await signature();
+        movedTo[name] = moved;
         await page.focus("#mesh-canvas");
         await page.keyboard.press("Home");
         if (moved === before || (await signature()) !== before) fail(`cube: ${name} left the picture as it was, or Home did not bring it back`);
     }
+    if (movedTo["Shift+ArrowLeft"] === turned) fail("cube: Shift+ArrowLeft turned the picture as ArrowLeft does");
 
     // Hovering a face names it.
     const face8 = await placeOf(page, 8);
@@ -165,6 +182,60 @@ async function cubeChecks(page) {
     await page.click("#bytes-form button");
     await page.waitForFunction(() => document.getElementById("mesh-canvas").dataset.chosen === "8", { timeout: 10000 })
         .catch(() => fail("cube: a byte of face 8's record did not light face 8"));
+
+    // ] and [ step from the face lit, the bytes and the line following, the
+    // picture keeping the keys.
+    await page.focus("#mesh-canvas");
+    for (const [key, face] of [["]", 9], ["]", 10], ["[", 9], ["[", 8], ["[", 7]]) {
+        await page.keyboard.press(key);
+        const at = facesAt + face * 24;
+        const stepped = await page.waitForFunction((at, face) => document.getElementById("bytes-grid").dataset.selected === String(at) &&
+            document.getElementById("mesh-canvas").dataset.chosen === String(face), { timeout: 10000 }, at, face).then(() => true, () => false);
+        const line = await page.$eval("#lines div.current", (div) => div.textContent).catch(() => null);
+        const hover = await page.$eval("#mesh-hover", (p) => p.textContent);
+        const focused = await page.evaluate(() => document.activeElement.id);
+        if (!stepped || !line.startsWith(`${String(face).padStart(5, "0")} f `) || !hover.startsWith(`Face ${face} `) || focused !== "mesh-canvas")
+            fail(`cube: ${key} to face ${face}: lit and selected ${stepped}, line ${JSON.stringify(line)}, "${hover}", focus on ${focused}`);
+    }
+
+    // A click on a picture half out of view picks the face under the
+    // pointer, and the page stays where it is; the page is made long enough
+    // to scroll the picture half out at the top.
+    await page.evaluate(() => {
+        const room = document.createElement("div");
+        room.id = "test-room";
+        room.style.height = "2000px";
+        document.body.append(room);
+    });
+    for (const edge of ["top", "bottom"]) {
+        await page.evaluate((edge) => {
+            const box = document.getElementById("mesh-canvas").getBoundingClientRect();
+            scrollBy(0, edge === "top" ? box.top + box.height / 2 : box.top + box.height / 2 - innerHeight);
+        }, edge);
+        const { top, bottom, height, scroll } = await page.evaluate(() => {
+            const box = document.getElementById("mesh-canvas").getBoundingClientRect();
+            return { top: box.top, bottom: box.bottom, height: innerHeight, scroll: scrollY };
+        });
+        if (top >= 0 && bottom <= height) {
+            fail(`cube: the picture cannot be put half out of view at the ${edge} (${top} to ${bottom} of ${height})`);
+            continue;
+        }
+        await page.evaluate(() => document.activeElement.blur());
+        const seen = [];
+        for (const f of [0, 1, 4, 5, 8, 9]) seen.push({ f, ...(await placeOf(page, f)) });
+        const target = seen.find(({ pageY }) => pageY > 10 && pageY < height - 10);
+        if (!target) {
+            fail(`cube: no face in view with the picture half out of view at the ${edge}`);
+            continue;
+        }
+        await page.mouse.click(target.pageX, target.pageY);
+        const chosen = await page.$eval("#mesh-canvas", (canvas) => canvas.dataset.chosen);
+        const after = await page.evaluate(() => scrollY);
+        if (chosen !== String(target.f) || after !== scroll)
+            fail(`cube: a click on face ${target.f} with the picture half out of view at the ${edge} lit face ${chosen}, the page scrolled from ${scroll} to ${after}`);
+        await page.evaluate(() => scrollTo(0, 0));
+    }
+    await page.evaluate(() => document.getElementById("test-room").remove());
 
     // The outline's mesh node opens the picture.
     await page.$eval("#mesh-canvas", (canvas) => delete canvas.dataset.mesh);
@@ -226,17 +297,141 @@ async function damagedChecks(page) {
         .catch(() => fail("damaged: the not-finite vertex's \"show bytes\" did not show its bytes"));
 }
 
+// The notes' words for each faulty cube, with the offsets they show; the
+// legend's lines.
+function faultsExpected(bytes) {
+    const memberAt = (label) => bytes.indexOf(fixture.name(fixture.FAULTS[label][0].subarray(8, -1).toString("latin1")));
+    const at = (label, id, size) => bytes.indexOf(fixture.i32(id, size), memberAt(label));
+    const hexAt = (offset) => `0x${offset.toString(16).toUpperCase()}`;
+    const sizeOf = (label, index) => fixture.FAULTS[label][index].readUInt32LE(4);
+    const pastAt = at("past the face list", 0x1009, sizeOf("past the face list", 4)) + 8 + 2 + 4 + 4 + 6 * 4;
+    const fewer = at("group holds fewer", 0x1009, sizeOf("group holds fewer", 4));
+    const fewerEnd = fewer + 8 + sizeOf("group holds fewer", 4);
+    const cutAt = at("group cut", 0x1009, sizeOf("group cut", 4)) + 8 + 2 + 4 + 4 + 6 * 4;
+    const twice = ["name", "bounding box", "vertex list", "face list", "surface face"].map((words, i) => {
+        const chunk = fixture.FAULTS.twice[5 + i];
+        return [`The member holds 2 ${words} chunks: the first is drawn, the others are not read; the second at offset %.`, bytes.indexOf(chunk, memberAt("twice"))];
+    });
+    const negative = (id, size, extra = 0) => at("negative", id, size) + 8 + extra;
+    const unboxed = at("box not finite", 0x1004, 24) + 8 + 12;
+    const shortBox = at("box short", 0x1004, 8);
+    const fill = (notes) => notes.map(([words, offset]) => [`${words.replace("%", hexAt(offset))} show bytes`, offset]);
+    return {
+        "past the face list": [fill([[`In no colour: 2 group entries name a face past the face list; the first at offset %.`, pastAt]]),
+            ["red: 7 faces declared, 6 drawn", "blue: 7 faces declared, 6 drawn"]],
+        "group holds fewer": [fill([[`The surface face chunk ends inside group “red”: it declares 6,582,017 faces and holds 3, up to offset %.`, fewerEnd]]),
+            ["red: 6,582,017 faces declared, 3 drawn", "in no material's group: 9 faces drawn"]],
+        "group cut": [fill([[`The surface face chunk ends inside group 1 of the 3 it declares, before the group's face count: that group and those after it are not read; it starts at offset %.`, cutAt]]),
+            ["red: 6 faces", "in no material's group: 6 faces drawn"]],
+        "twice": [fill(twice), ["red: 6 faces", "blue: 6 faces"]],
+        "negative": [fill([
+            ["Read as none: the vertex list declares -5 vertices, at offset %.", negative(0x1005, 4)],
+            ["Read as none: the face list declares -1 faces, at offset %.", negative(0x1006, 4)],
+            ["Read as none: group “red” declares -3 faces, at offset %.", negative(0x1009, 10, 2 + 4)],
+        ]), ["red: 0 faces"]],
+        "box not finite": [fill([["Not checked against the box: a corner of the bounding box is not a finite number, at offset %; no vertex is left out for lying outside it.", unboxed]]),
+            ["in no material's group: 12 faces drawn"]],
+        "box short": [fill([["Not checked against the box: the bounding box chunk holds 8 bytes of its 24, at offset %; no vertex is left out for lying outside it.", shortBox]]),
+            ["in no material's group: 12 faces drawn"]],
+    };
+}
+
+async function faultChecks(page) {
+    const bytes = fixture.faulty();
+    await pick(page, write("faulty.object", bytes));
+    await pictured(page);
+    const expected = faultsExpected(bytes);
+    const labels = Object.keys(fixture.FAULTS);
+    for (const [i, label] of labels.entries()) {
+        await page.$eval("#mesh-choice", (select, i) => {
+            select.value = String(i);
+            select.dispatchEvent(new Event("change"));
+        }, i);
+        await page.waitForFunction((i) => document.getElementById("mesh-canvas").dataset.mesh === String(i), { timeout: 10000 }, i);
+        const shown = await pictured(page);
+        const [notes, legend] = expected[label];
+        const got = shown.notes.map(({ text, offset }) => [text, offset]);
+        if (JSON.stringify(got) !== JSON.stringify(notes)) fail(`${label}: the notes are ${JSON.stringify(got)}, not ${JSON.stringify(notes)}`);
+        if (JSON.stringify(shown.legend) !== JSON.stringify(legend)) fail(`${label}: the legend is ${JSON.stringify(shown.legend)}`);
+    }
+    // A note's "show bytes" shows the bytes it names.
+    await page.$eval("#mesh-choice", (select) => {
+        select.value = "0";
+        select.dispatchEvent(new Event("change"));
+    });
+    await page.waitForFunction(() => document.getElementById("mesh-canvas").dataset.mesh === "0", { timeout: 10000 });
+    const [[, offset]] = expected["past the face list"][0];
+    await page.click("#mesh-notes li:nth-child(1) button");
+    await page.waitForFunction((at) => document.getElementById("bytes-grid").dataset.selected === String(at), { timeout: 10000 }, offset)
+        .catch(() => fail("faults: the group entry past the face list's \"show bytes\" did not show its bytes"));
+}
+
+// A face whose corners reach 3e38 is drawn in its colour, inside its box.
+async function hugeChecks(page) {
+    await pick(page, write("huge.object", fixture.huge()));
+    const shown = await pictured(page);
+    if (shown.notes.length !== 0) fail(`huge: the notes say ${JSON.stringify(shown.notes)}`);
+    const seen = await page.evaluate(() => {
+        const at = meshPane.view.project([0, -1e38, 0]);
+        return { colour: meshPane.view.pixel(at.x, at.y), box: meshPane.view.boxCount };
+    });
+    if (kind(seen.colour) !== "red" || seen.box !== 24) fail(`huge: the face's middle is ${kind(seen.colour)}, the box ${seen.box} points`);
+}
+
+// The last of 2,000 meshes opened from the outline's last node, then the
+// list's pages turned.
+async function manyChecks(page) {
+    await pick(page, write("many.object", fixture.many(2000)));
+    await pictured(page);
+    await page.waitForFunction(() => document.getElementById("outline").dataset.run === document.getElementById("status").dataset.run,
+        { timeout: 60000, polling: 50 });
+    await page.focus("#outline");
+    await page.keyboard.press("End");
+    await page.keyboard.press("Enter");
+    const opened = (i) => page.waitForFunction((i) => document.getElementById("mesh-canvas").dataset.mesh === String(i), { timeout: 20000 }, i)
+        .then(() => true, () => false);
+    const state = () => page.evaluate(() => ({
+        title: document.getElementById("mesh-title").textContent,
+        choice: document.getElementById("mesh-choice").selectedOptions[0].textContent,
+        more: document.getElementById("mesh-more").textContent,
+    }));
+    if (!(await opened(1999))) fail(`many: the outline's last node did not open mesh 1,999: ${JSON.stringify(await state())}`);
+    const last = await state();
+    if (last.title !== "Mesh m1999" || !last.choice.startsWith("member 1999 ") || !last.more.startsWith("Meshes 1,001 to 2,000 of 2,000 are listed."))
+        fail(`many: after the outline's last node, ${JSON.stringify(last)}`);
+    for (const [button, first] of [["Earlier meshes", 0], ["Later meshes", 1000]]) {
+        await page.evaluate((words) => [...document.querySelectorAll("#mesh-more button")].find((b) => b.textContent === words).click(), button);
+        if (!(await opened(first))) fail(`many: ${button} did not open mesh ${first}: ${JSON.stringify(await state())}`);
+    }
+    await page.$eval("#mesh-choice", (select) => {
+        select.value = "999";
+        select.dispatchEvent(new Event("change"));
+    });
+    if (!(await opened(1999)) || (await state()).title !== "Mesh m1999") fail(`many: the list's last did not open mesh 1,999: ${JSON.stringify(await state())}`);
+}
+
 async function millionChecks(page, browser) {
     const file = write("million.object", fixture.grid(MILLION_GRID));
     const run = await pick(page, file);
     const shown = await pictured(page);
     const faces = 2 * MILLION_GRID * MILLION_GRID;
-    if (!shown.notes.some(({ text }) => /^Too many faces to draw at once: every 4th face is drawn, 250,632 of 1,002,528\.$/.test(text)))
-        fail(`million: the notes say ${JSON.stringify(shown.notes)}`);
-    const memory = peakMemory(browser).renderer;
-    if (memory > RENDERER_LIMIT_MIB) fail(`million: the renderer's peak memory is ${memory} MiB`);
+    // Drawn whole: every face, no note, and the grid's far corner lit in
+    // its colour as its near one is.
+    const drawn = await page.evaluate(() => meshPane.read.drawn);
+    if (drawn !== faces || shown.notes.length !== 0) fail(`million: ${drawn} faces drawn, the notes say ${JSON.stringify(shown.notes)}`);
+    const spots = [];
+    for (const x of [-0.4, -0.2, 0, 0.2, 0.4]) for (const y of [-0.4, -0.2, 0, 0.2, 0.4]) spots.push([x + 0.0007, y + 0.0003, 0]);
+    const seen = await page.evaluate((spots) => spots.map((point) => {
+        const at = meshPane.view.project(point);
+        return meshPane.view.pixel(at.x, at.y);
+    }), spots);
+    const unlit = seen.map(kind).filter((colour) => colour !== "red");
+    if (unlit.length) fail(`million: of 25 spots inside the grid, ${unlit.length} are not its colour: ${unlit.join(" ")}`);
+    const memory = peakMemory(browser);
+    for (const [process, peak] of Object.entries(memory))
+        if (peak > RENDERER_LIMIT_MIB) fail(`million: the ${process}'s peak memory is ${peak} MiB`);
     const runSeconds = /in ([\d.]+) s\./.exec(run.text);
-    console.log(`million (${faces} faces): run ${runSeconds ? runSeconds[1] : "?"} s, drawn ${shown.drawnMs} ms after the run's end; renderer peak ${memory} MiB`);
+    console.log(`million (${faces} faces): run ${runSeconds ? runSeconds[1] : "?"} s, drawn ${shown.drawnMs} ms after the run's end; renderer peak ${memory.renderer} MiB, browser ${memory.browser} MiB`);
     fs.rmSync(file);
 }
 
@@ -253,7 +448,7 @@ try {
     const webgl = await page.evaluate(() => Boolean(document.createElement("canvas").getContext("webgl2")));
     if (!webgl) fail("the browser gives no WebGL2");
     else {
-        for (const checks of [cubeChecks, damagedChecks]) {
+        for (const checks of [cubeChecks, damagedChecks, faultChecks, hugeChecks, manyChecks]) {
             try {
                 await checks(page);
             } catch (error) {

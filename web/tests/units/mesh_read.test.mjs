@@ -5,7 +5,7 @@ import test from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { MeshFinder, readMesh, MAX_DRAWN_FACES, NO_MATERIAL, MESH_CHUNK_IDS } from "../../mesh/mesh_read.js";
+import { MeshFinder, readMesh, NO_MATERIAL, MESH_CHUNK_IDS } from "../../mesh/mesh_read.js";
 import { OutlineStore, MemoryRecords } from "../../store/outline_store.js";
 import * as fixture from "../mesh_fixture.mjs";
 
@@ -114,7 +114,7 @@ function files() {
     const seeds = path.join(root, "fuzz", "corpus", "object");
     for (const name of fs.readdirSync(seeds)) listed.push(path.join(seeds, name));
     return listed.map((file) => [path.relative(root, file), fs.readFileSync(file)])
-        .concat([["cube", fixture.cube()], ["damaged cube", fixture.damagedCube()]]);
+        .concat([["cube", fixture.cube()], ["damaged cube", fixture.damagedCube()], ["faulty cubes", fixture.faulty()], ["huge", fixture.huge()]]);
 }
 
 test("every mesh's drawn triangles are the faces the bytes hold, corner by corner", async () => {
@@ -123,13 +123,13 @@ test("every mesh's drawn triangles are the faces the bytes hold, corner by corne
         for (const { mesh, read } of await readAll(bytes)) {
             meshes++;
             const plain = plainDecode(bytes, mesh);
-            assert.equal(read.stride, 1, label);
+            assert.equal(read.decimated, false, label);
             assert.deepEqual([...read.faceNumbers], plain.drawn.map((d) => d.face), label);
             plain.drawn.forEach((d, i) => d.corners.forEach((point, c) => point.forEach((value, axis) =>
                 assert.ok(sameFloat(read.positions[9 * i + 3 * c + axis], value), `${label}: face ${d.face}`))));
             assert.equal(read.verticesHeld, plain.points.length, label);
             assert.equal(read.leftOut.pastList.count, plain.pastList, label);
-            assert.deepEqual(read.groups, plain.groups, label);
+            assert.deepEqual(read.groups.map(({ name, facets }) => ({ name, facets })), plain.groups, label);
             if (plain.box) read.bbox.forEach((value, i) => assert.ok(sameFloat(value, plain.box[i]), label));
         }
     }
@@ -199,15 +199,33 @@ test("damaged payloads read no byte past their end", async () => {
     }
 });
 
-test("a mesh of more faces than are drawn at once is drawn decimated, every face still checked", async () => {
-    const n = Math.ceil(Math.sqrt(MAX_DRAWN_FACES / 2)) + 1; // 2n² faces, more than the limit
-    const [{ read }] = await readAll(fixture.grid(n));
-    const faces = 2 * n * n;
-    assert.equal(read.facesRead, faces);
-    assert.equal(read.stride, Math.ceil(faces / MAX_DRAWN_FACES));
-    assert.ok(read.drawn <= MAX_DRAWN_FACES && read.drawn === Math.ceil(faces / read.stride));
-    assert.deepEqual([...read.faceNumbers.subarray(0, 3)], [0, read.stride, 2 * read.stride]);
-    assert.ok(read.materials.every((m) => m === 0));
+test("a mesh of more faces than are drawn at once keeps its largest, every face still checked", async () => {
+    const { object, meshList, member, chunk, i32 } = fixture;
+    // Face f is a right triangle of legs `sizes[f]`; face 6 has a corner
+    // past the list, and faces 7 and 8 tie with face 2.
+    const sizes = [1, 5, 3, 8, 2, 7, 9, 3, 3];
+    const points = sizes.flatMap((size) => [[0, 0, 0], [size, 0, 0], [0, size, 0]]);
+    const list = sizes.map((size, f) => (f === 6 ? [3 * f, 3 * f + 1, 99] : [3 * f, 3 * f + 1, 3 * f + 2]));
+    const bytes = object(meshList(member(0, fixture.verts(points), fixture.faces(list),
+        chunk(0x1009, fixture.i16(1), fixture.str("all"), i32(9, 0, 1, 2, 3, 4, 5, 6, 7, 8)))));
+    const finder = new MeshFinder();
+    for (const record of records(bytes)) finder.add(record);
+    const cases = [
+        // the bound, then the faces kept, in order: the largest, ties to the first
+        [8, [0, 1, 2, 3, 4, 5, 7, 8], false],
+        [4, [1, 2, 3, 5], true],
+        [5, [1, 2, 3, 5, 7], true],
+        [1, [3], true],
+    ];
+    for (const [bound, kept, decimated] of cases) {
+        const read = await readMesh(reader(bytes), bytes.length, finder.meshes[0], null, () => {}, bound);
+        assert.deepEqual([...read.faceNumbers], kept, `at most ${bound}`);
+        assert.equal(read.decimated, decimated, `at most ${bound}`);
+        assert.equal(read.facesLeftOut, 1, `at most ${bound}`);
+        assert.deepEqual(read.leftOut.pastList, { count: 1, first: finder.meshes[0].chunks.faces.offset + 8 + 4 + 6 * 24 + 16 });
+        assert.ok(read.materials.every((m) => m === 0));
+        assert.deepEqual(read.groups.map((g) => g.drawn), [kept.length]);
+    }
 });
 
 test("the finder takes walked members only, and the first surface list", () => {
@@ -237,5 +255,77 @@ test("the store's records give the finder the same meshes whole or through the m
         assert.deepEqual(filtered.meshes, whole.meshes, label);
         assert.deepEqual(filtered.surfaces, whole.surfaces, label);
         assert.ok(whole.meshes.length > 0 || label.includes("declined"), label);
+    }
+});
+
+test("what a mesh holds but the picture does not use as it stands is counted with its offset", async () => {
+    const meshes = await readAll(fixture.faulty());
+    const labels = Object.keys(fixture.FAULTS);
+    assert.equal(meshes.length, labels.length);
+    const expected = {
+        "past the face list": ({ sface }, r) => {
+            assert.deepEqual(r.pastFaces, { count: 2, first: sface.offset + 8 + 2 + 4 + 4 + 6 * 4 });
+            assert.deepEqual(r.groups.map((g) => [g.facets, g.listed, g.drawn]), [[7, 7, 6], [7, 7, 6]]);
+        },
+        "group holds fewer": ({ sface }, r) => {
+            assert.deepEqual(r.groups.map((g) => [g.name, g.facets, g.listed, g.drawn, g.end]), [["red", 6582017, 3, 3, sface.offset + 8 + sface.size]]);
+            assert.equal(r.materials.filter((m) => m === NO_MATERIAL).length, 9);
+            assert.equal(r.groupCut, null);
+        },
+        "group cut": ({ sface }, r) => {
+            assert.deepEqual(r.groupCut, { group: 1, offset: sface.offset + 8 + 2 + 4 + 4 + 6 * 4 });
+            assert.deepEqual([r.groupsDeclared, r.groups.length, r.groups[0].drawn], [3, 1, 6]);
+        },
+        "twice": (chunks, r, mesh) => {
+            assert.deepEqual(Object.keys(mesh.repeated), ["name", "bbox", "verts", "faces", "sface"]);
+            for (const [key, again] of Object.entries(mesh.repeated)) {
+                assert.equal(again.count, 2, key);
+                assert.ok(again.second.offset > chunks[key].offset, key);
+            }
+            assert.deepEqual([r.name, r.drawn, r.groups.map((g) => g.name).join()], ["twice", 12, "red,blue"]);
+        },
+        "negative": ({ verts, faces, sface }, r) => {
+            assert.deepEqual(r.negative, [
+                { what: "the vertex list", value: -5, unit: "vertices", offset: verts.offset + 8 },
+                { what: "the face list", value: -1, unit: "faces", offset: faces.offset + 8 },
+                { what: "group “red”", value: -3, unit: "faces", offset: sface.offset + 8 + 2 + 4 },
+            ]);
+            assert.deepEqual([r.vertexCount, r.faceCount, r.groups[0].facets], [0, 0, 0]);
+        },
+        "box not finite": ({ bbox }, r) => {
+            assert.deepEqual(r.boxUnusable, { why: "notFinite", offset: bbox.offset + 8 + 12, held: 24 });
+            assert.deepEqual([r.leftOut.outsideBox.count, r.drawn], [0, 12]);
+        },
+        "box short": ({ bbox }, r) => {
+            assert.deepEqual(r.boxUnusable, { why: "cutShort", offset: bbox.offset, held: 8 });
+            assert.deepEqual([r.bbox, r.drawn], [null, 12]);
+        },
+    };
+    meshes.forEach(({ mesh, read }, i) => {
+        expected[labels[i]](mesh.chunks, read, mesh);
+        const sound = labels[i] === "twice" || labels[i] === "negative";
+        // Each cube's faces are drawn whatever else is amiss.
+        if (!sound) assert.deepEqual([...read.faceNumbers], [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11], labels[i]);
+        if (labels[i] !== "twice") assert.deepEqual(mesh.repeated, {}, labels[i]);
+        if (labels[i] !== "negative") assert.deepEqual(read.negative, [], labels[i]);
+    });
+});
+
+test("the finder keeps a page of the meshes, by number or the one that holds a member", () => {
+    const all = records(fixture.many(2500));
+    const members = all.filter((r) => r.depth === 1);
+    const cases = [
+        // window, first and last mesh kept, meshes past them
+        [1000, 0, 999, 1500],
+        [{ count: 1000, page: 1 }, 1000, 1999, 500],
+        [{ count: 1000, member: members[1999].index }, 1000, 1999, 500],
+        [{ count: 1000, member: members[2100].index }, 2000, 2499, 0],
+        [{ count: 1000, member: members[0].index }, 0, 999, 1500],
+    ];
+    for (const [window, first, last, more] of cases) {
+        const finder = new MeshFinder(window);
+        for (const record of all) finder.add(record);
+        const got = [finder.meshes[0].index, finder.meshes.at(-1).index, finder.more, finder.meshes.at(-1).number];
+        assert.deepEqual(got, [first, last, more, last], JSON.stringify(window));
     }
 });

@@ -59,3 +59,16 @@ test("the site's list holds every file the page loads, and each is there", () =>
     const unused = SITE_FILES.filter((name) => name !== "./" && !BUILT.includes(name) && !reached.has(name));
     assert.deepEqual(unused, [], "in site_files.js but loaded by nothing");
 });
+
+test("a room is entered through its index.js, never through its inner files", () => {
+    const crossings = [];
+    for (const name of SITE_FILES) {
+        if (!/\.m?js$/.test(name) || BUILT.includes(name)) continue;
+        const room = name.includes("/") ? name.slice(0, name.indexOf("/")) : "";
+        for (const target of named(name)) {
+            const targetRoom = target.includes("/") ? target.slice(0, target.indexOf("/")) : "";
+            if (targetRoom !== room && targetRoom !== "" && !target.endsWith("/index.js")) crossings.push(`${name} -> ${target}`);
+        }
+    }
+    assert.deepEqual(crossings, []);
+});

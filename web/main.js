@@ -677,6 +677,7 @@ addEventListener("pagehide", () => discardRun());
 connectComparison({
     start,
     askStore,
+    store: () => (run ? run.store : null),
     chosenProgram: () => programChoice.value,
     linesKept: () => (run ? run.lines : 0),
     shownFile: () => file,

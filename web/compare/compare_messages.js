@@ -1,6 +1,7 @@
 // The messages between the comparison's view (compare_view.js) and its
-// worker (compare_worker.js). The page sends both files and the outline's
-// records of both dumps once (compare); the worker lines the trees up
+// worker (compare_worker.js). The page sends both files once, with a port to
+// each dump's store, over which the store sends the worker its outline's
+// records (compare); the worker lines the trees up
 // (aligned), compares the paired payloads (progress as it goes, then
 // compared, or failed) and meanwhile answers the page's questions, each
 // asked with a request number that its answer carries back: the rows to
@@ -10,14 +11,14 @@
 export const MARK = { same: 0, changed: 1, onlyA: 2, onlyB: 3, inside: 4, pending: 5 };
 
 /**
- * The outline's records of one dump, a typed array a field (the page's
- * store's records, batch by batch), and the names the `name` field numbers.
+ * The outline's records of one dump, a typed array a field (its store's
+ * records, batch by batch), and the names the `name` field numbers.
  * @typedef {object} Records
  * @property {number} count
  * @property {string[]} names
  * @property {Float64Array} offset
  * @property {Float64Array} line
- * @property {Float64Array} end
+ * @property {Uint32Array} end
  * @property {Uint32Array} id
  * @property {Uint32Array} size
  * @property {Uint8Array} depth
@@ -75,7 +76,11 @@ export const MARK = { same: 0, changed: 1, onlyA: 2, onlyB: 3, inside: 4, pendin
 
 // The page to the worker.
 
-/** @typedef {{ type: "compare", a: Records, b: Records, fileA: File, fileB: File }} CompareMessage */
+/**
+ * The files, and a port to each one's store, handed to the store with
+ * recordsTo (store_messages.js).
+ * @typedef {{ type: "compare", fileA: File, fileB: File, recordsA: MessagePort, recordsB: MessagePort }} CompareMessage
+ */
 // Answered with RowInfo[].
 /** @typedef {{ type: "rows", from: number, n: number }} RowsQuestion */
 // Answered with a Step, null where there are no differences.
@@ -87,16 +92,19 @@ export const MARK = { same: 0, changed: 1, onlyA: 2, onlyB: 3, inside: 4, pendin
 export const TO_COMPARE = "the page to the comparison";
 
 /**
- * Both dumps' records, their arrays' buffers to be transferred with it.
- * @param {Records} a
- * @param {Records} b
+ * Both files, and the ports their records come over, to be transferred
+ * with it.
  * @param {File} fileA
  * @param {File} fileB
+ * @param {MessagePort} recordsA
+ * @param {MessagePort} recordsB
  * @returns {CompareMessage}
  */
-export function compareMessage(a, b, fileA, fileB) {
-    return { type: "compare", a, b, fileA, fileB };
+export function compareMessage(fileA, fileB, recordsA, recordsB) {
+    return { type: "compare", fileA, fileB, recordsA, recordsB };
 }
+
+export const FROM_STORE = "a store to the comparison";
 
 /**
  * The rows from `from`, `n` of them at most.

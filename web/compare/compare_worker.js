@@ -1,6 +1,8 @@
 // The comparison of two files, chunk by chunk, off the page's thread. The
-// page sends both files and the outline's records of both dumps (what the
-// two say to each other is compare_messages.js's); this worker lines the trees up
+// page sends both files and a port to each dump's store (what the two say to
+// each other is compare_messages.js's), over which the store sends the
+// outline's records in batches of typed arrays, kept here in arrays of the
+// size the first batch gives: the page never holds them. This worker lines the trees up
 // (compare_align.js), reading the payloads of the chunks it must tell apart
 // by their content, and then compares the payloads of the paired chunks,
 // streamed through a window of each file, so that two files of many GB
@@ -9,9 +11,10 @@
 // and answers the page's questions: the rows to show, the next or previous
 // difference, and the summary. What it holds per row is in typed arrays.
 import { handle } from "../base/index.js";
+import { RECORD_COLUMNS } from "../store/index.js";
 import { alignTrees } from "./compare_align.js";
 import {
-    MARK, TO_COMPARE, alignedMessage, progressMessage, comparedMessage, failedMessage, answerMessage,
+    MARK, TO_COMPARE, FROM_STORE, alignedMessage, progressMessage, comparedMessage, failedMessage, answerMessage,
 } from "./compare_messages.js";
 
 /** @typedef {import("./compare_messages.js").ToCompare} ToCompare */
@@ -20,6 +23,7 @@ import {
 /** @typedef {import("./compare_messages.js").Step} Step */
 // A dump's records, and the size of its file.
 /** @typedef {import("./compare_messages.js").Records & { fileSize: number }} Side */
+/** @typedef {import("../store/index.js").StoreToReader} StoreToReader */
 // Bytes of each file read at a time. A read of a picked file costs a round
 // trip whatever its size, and two at once go nearly twice as fast as one:
 // both files are read at once, and each one's next window while the last is
@@ -117,6 +121,32 @@ async function hashesOf(name, records) {
         hashes[k] = hash >>> 0;
     }
     return hashes;
+}
+
+// One dump's records, as its store sends them over `port`: each batch
+// copied into arrays made for them all once the first says how many, and let
+// go.
+/** @returns {Promise<Side>} */
+function recordsFrom(port, fileSize) {
+    return new Promise((resolve) => {
+        /** @type {Side | null} */
+        let side = null;
+        /** @param {MessageEvent<StoreToReader>} event */
+        port.onmessage = (event) => handle(FROM_STORE, {
+            records: (batch) => {
+                if (!side) {
+                    const made = /** @type {Side} */ ({ count: batch.total, names: batch.names || [""], fileSize }); // and the arrays, just below
+                    for (const [field, Type] of Object.entries(RECORD_COLUMNS)) made[field] = new Type(batch.total);
+                    side = made;
+                }
+                for (const field of Object.keys(RECORD_COLUMNS)) side[field].set(batch[field], batch.from);
+                if (batch.from + batch.count >= batch.total) {
+                    port.close();
+                    resolve(side);
+                }
+            },
+        }, event.data);
+    });
 }
 
 async function lineUp(a, b) {
@@ -359,12 +389,12 @@ function step(from, direction) {
 
 self.onmessage = (event) => handle(TO_COMPARE, {
     compare: (message) => {
-        sides = { a: /** @type {Side} */ (message.a), b: /** @type {Side} */ (message.b) };
-        sides.a.fileSize = message.fileA.size;
-        sides.b.fileSize = message.fileB.size;
         windowA = new FileWindow(message.fileA);
         windowB = new FileWindow(message.fileB);
-        lineUp(sides.a, sides.b).then(() => {
+        Promise.all([recordsFrom(message.recordsA, message.fileA.size), recordsFrom(message.recordsB, message.fileB.size)]).then(([a, b]) => {
+            sides = { a, b };
+            return lineUp(a, b);
+        }).then(() => {
             postMessage(alignedMessage(rows.count, bytesTotal));
             return compareAll();
         }).catch((error) => postMessage(failedMessage(`${error.name}: ${error.message}`)));

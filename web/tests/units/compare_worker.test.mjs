@@ -11,6 +11,7 @@ const posted = [];
 globalThis.self = globalThis;
 globalThis.postMessage = (message) => posted.push(message);
 const { MARK, compareMessage, rowsQuestion } = await import("../../compare/compare_messages.js");
+const { storeToReader } = await import("../../store/index.js");
 await import("../../compare/compare_worker.js");
 
 // Trees of [id, Buffer of the payload] for a chunk and [id, [children]] for a list
@@ -37,7 +38,7 @@ function recordsOf(headers, size) {
     const kept = headers.filter(([, , , offset]) => offset + 8 <= size);
     const count = kept.length;
     const records = {
-        count, names: [""], offset: new Float64Array(count), line: new Float64Array(count), end: new Float64Array(count),
+        count, names: [""], offset: new Float64Array(count), line: new Float64Array(count), end: new Uint32Array(count),
         id: new Uint32Array(count), size: new Uint32Array(count), depth: new Uint8Array(count), skipped: new Uint8Array(count), name: new Uint16Array(count),
     };
     kept.forEach(([depth, id, chunkSize, offset], i) => {
@@ -58,7 +59,19 @@ async function compare(first, second) {
     posted.length = 0;
     const side = ({ bytes, headers, size = bytes.length }) => ({ records: recordsOf(headers, size), file: new File([bytes.subarray(0, size)], "f") });
     const [a, b] = [side(first), side(second)];
-    self.onmessage({ data: compareMessage(a.records, b.records, a.file, b.file) });
+    // Each side's records come over a port, in two batches, as a store sends them.
+    const ports = [a, b].map(({ records }) => {
+        const channel = new MessageChannel();
+        const half = records.count >> 1;
+        for (const [from, to] of [[0, half], [half, records.count]]) {
+            const columns = { from, count: to - from };
+            for (const field of ["offset", "line", "end", "id", "size", "depth", "skipped", "name"]) columns[field] = records[field].slice(from, to);
+            channel.port1.postMessage(storeToReader.records(records.count, from === 0 ? records.names : null, columns));
+        }
+        channel.port1.close();
+        return channel.port2;
+    });
+    self.onmessage({ data: compareMessage(a.file, b.file, ports[0], ports[1]) });
     while (!posted.some((message) => message.type === "compared" || message.type === "failed")) await new Promise((resolve) => setTimeout(resolve, 1));
     const failed = posted.find((message) => message.type === "failed");
     if (failed) throw new Error(failed.message);

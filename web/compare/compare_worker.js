@@ -124,8 +124,9 @@ async function hashesOf(name, records) {
 }
 
 // One dump's records, as its store sends them over `port`: each batch
-// copied into arrays made for them all once the first says how many, and let
-// go.
+// copied into arrays made for them all once the first says how many, and its
+// buffers freed at once (handed to the closed port), not left to the
+// collector while the next batches come.
 /** @returns {Promise<Side>} */
 function recordsFrom(port, fileSize) {
     return new Promise((resolve) => {
@@ -140,6 +141,7 @@ function recordsFrom(port, fileSize) {
                     side = made;
                 }
                 for (const field of Object.keys(RECORD_COLUMNS)) side[field].set(batch[field], batch.from);
+                drain.port1.postMessage(null, Object.keys(RECORD_COLUMNS).map((field) => batch[field].buffer));
                 if (batch.from + batch.count >= batch.total) {
                     port.close();
                     resolve(side);

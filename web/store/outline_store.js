@@ -154,12 +154,14 @@ export class OutlineStore {
     // Records `from` to `from + n` (fewer at the end) as typed arrays, one a
     // field, for a reader of many of them (the comparison's worker): no
     // object per record, and the arrays' buffers can be handed on rather
-    // than copied. `names` numbers the `name` field.
-    columns(from, n) {
+    // than copied. `names` numbers the `name` field. The records are read
+    // into `into`, a buffer of the caller's that a reader of batch after
+    // batch gives each time, else into one of their own.
+    columns(from, n, into = new ArrayBuffer(n * RECORD_BYTES)) {
         this.writePending();
         const first = Math.max(0, Math.min(from, this.count));
-        const count = Math.max(0, Math.min(n, this.count - first));
-        const view = new DataView(new ArrayBuffer(count * RECORD_BYTES));
+        const count = Math.max(0, Math.min(n, this.count - first, Math.floor(into.byteLength / RECORD_BYTES)));
+        const view = new DataView(into, 0, count * RECORD_BYTES);
         this.file.read(view, { at: first * RECORD_BYTES });
         const columns = {
             from: first,

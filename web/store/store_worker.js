@@ -40,7 +40,7 @@
 // declares it.
 import { handle } from "../base/index.js";
 import { storeToPage, storeToRun, storeToReader } from "./store_messages.js";
-import { OutlineStore, MemoryRecords, labelEnd, LABEL_START } from "./outline_store.js";
+import { OutlineStore, MemoryRecords, labelEnd, LABEL_START, RECORD_BYTES } from "./outline_store.js";
 import { LineSearch, termBytes, loadLineSearch, SEARCH_TERM_LIMIT } from "./text_search.js";
 import { MeshFinder, MESH_CHUNK_IDS } from "../mesh/index.js";
 /**
@@ -690,15 +690,17 @@ function outlineRecords(from, n) {
 }
 
 // The outline's records sent over `port` a batch at a time, each batch's
-// buffers handed over rather than copied, so that a million records cost
-// this worker one batch's reading and the reader what it keeps of them.
-// The outline is there from the opening on, which every question waits for.
+// buffers handed over rather than copied, and every batch read from the
+// file into the same buffer, so that a million records cost this worker one
+// batch and the reader what it keeps of them. The outline is there from the
+// opening on, which every question waits for.
 const RECORDS_AT_ONCE = 65536;
 
 function sendRecords(port) {
     const total = outline.count;
+    const read = new ArrayBuffer(RECORDS_AT_ONCE * RECORD_BYTES);
     for (let from = 0; ; from += RECORDS_AT_ONCE) {
-        const { count, offset, line, end, id, size, depth, skipped, name } = outline.columns(from, RECORDS_AT_ONCE);
+        const { count, offset, line, end, id, size, depth, skipped, name } = outline.columns(from, RECORDS_AT_ONCE, read);
         port.postMessage(storeToReader.records(total, from === 0 ? outline.names.slice() : null,
             { from, count, offset, line, end, id, size, depth, skipped, name }),
             [offset.buffer, line.buffer, end.buffer, id.buffer, size.buffer, depth.buffer, skipped.buffer, name.buffer]);

@@ -119,6 +119,19 @@ export function alignIds(a, b) {
 /** @returns {Pairs} */
 export function alignLists(keysA, keysB, idsA, idsB) {
     const byKeys = alignIds(keysA, keysB);
+    // Where no gap holds nodes of both sides, the pairs by keys are all.
+    let mixed = false;
+    for (let k = 0, seenA = false, seenB = false; k < byKeys.count && !mixed; k++) {
+        if (byKeys.a[k] >= 0 && byKeys.b[k] >= 0) {
+            seenA = false;
+            seenB = false;
+        } else {
+            seenA = seenA || byKeys.a[k] >= 0;
+            seenB = seenB || byKeys.b[k] >= 0;
+            mixed = seenA && seenB;
+        }
+    }
+    if (!mixed) return byKeys;
     const pairs = pairsFor(idsA.length + idsB.length);
     let k = 0;
     while (k < byKeys.count) {
@@ -216,6 +229,78 @@ async function keysOf(tree, list, ids, repeated, side, hashesOf) {
     return keys;
 }
 
+// Nodes whose keys are worked out at a time where the lists' common start
+// and end are looked for.
+const KEYS_AT_ONCE = 4096;
+
+// How many nodes from the lists' start, or from their end, have equal keys,
+// up to `most`: the keys worked out a block at a time and let go, so that
+// the lists' common start and end, nearly all of two long lists alike, cost
+// no keys held for them.
+async function commonRun(a, b, lists, repeated, hashesOf, fromEnd, most) {
+    const { listA, listB, idsA, idsB } = lists;
+    const hashing = (side, records) => hashesOf(side, records, fromEnd ? "end" : "start");
+    for (let n = 0; ;) {
+        const count = Math.min(KEYS_AT_ONCE, most - n);
+        if (count <= 0) return n;
+        const fromA = fromEnd ? listA.length - n - count : n;
+        const fromB = fromEnd ? listB.length - n - count : n;
+        const [keysA, keysB] = await Promise.all([
+            keysOf(a, listA.subarray(fromA, fromA + count), idsA.subarray(fromA, fromA + count), repeated, "a", hashing),
+            keysOf(b, listB.subarray(fromB, fromB + count), idsB.subarray(fromB, fromB + count), repeated, "b", hashing),
+        ]);
+        for (let k = 0; k < count; k++) {
+            const q = fromEnd ? count - 1 - k : k;
+            if (keysA[q] !== keysB[q]) return n + k;
+        }
+        n += count;
+    }
+}
+
+// Two lists of which an id comes more than once lined up by their keys: the
+// common start and end set aside first, then the rest by alignLists.
+/** @returns {Promise<Pairs>} */
+async function alignByContent(a, b, lists, repeated, readHashes) {
+    const { listA, listB, idsA, idsB } = lists;
+    // The hashes of the last block of each side looked at from the start and
+    // from the end kept, so that no payload is read twice: the middle begins
+    // in the one and ends in the other.
+    const kept = { a: { start: new Map(), end: new Map() }, b: { start: new Map(), end: new Map() } };
+    const hashesOf = async (side, records, keep = null) => {
+        const { start, end } = kept[side];
+        const known = (record) => start.has(record) || end.has(record);
+        const unread = records.filter((record) => !known(record));
+        const read = unread.length > 0 ? await readHashes(side, unread) : [];
+        const hashes = new Uint32Array(records.length);
+        const now = new Map();
+        for (let k = 0, n = 0; k < records.length; k++) {
+            const record = records[k];
+            hashes[k] = start.has(record) ? start.get(record) : end.has(record) ? end.get(record) : read[n++];
+            if (keep) now.set(record, hashes[k]);
+        }
+        if (keep) kept[side][keep] = now;
+        return hashes;
+    };
+    const shorter = Math.min(listA.length, listB.length);
+    const start = await commonRun(a, b, lists, repeated, hashesOf, false, shorter);
+    const tail = await commonRun(a, b, lists, repeated, hashesOf, true, shorter - start);
+    const endA = listA.length - tail;
+    const endB = listB.length - tail;
+    // Both files read at once.
+    const [keysA, keysB] = await Promise.all([
+        keysOf(a, listA.subarray(start, endA), idsA.subarray(start, endA), repeated, "a", hashesOf),
+        keysOf(b, listB.subarray(start, endB), idsB.subarray(start, endB), repeated, "b", hashesOf),
+    ]);
+    const middle = alignLists(keysA, keysB, idsA.subarray(start, endA), idsB.subarray(start, endB));
+    const pairs = pairsFor(start + middle.count + tail);
+    for (let k = 0; k < start; k++) pair(pairs, k, k);
+    for (let k = 0; k < middle.count; k++) {
+        pair(pairs, middle.a[k] >= 0 ? start + middle.a[k] : -1, middle.b[k] >= 0 ? start + middle.b[k] : -1);
+    }
+    for (let k = 0; k < tail; k++) pair(pairs, endA + k, endB + k);
+    return pairs;
+}
+
 /**
  * The rows of the comparison, in the order of the trees' lines: for row r
  * the record of `a` and of `b` it shows (-1: none) and its level.
@@ -227,9 +312,19 @@ async function keysOf(tree, list, ids, repeated, side, hashesOf) {
  * @returns {Promise<Rows>}
  */
 export async function alignTrees(a, b, hashesOf) {
-    const capacity = a.count + b.count;
+    // As many rows as the longer tree has nodes, and more as they are
+    // needed: two trees nearly alike make about that many.
+    let capacity = Math.max(a.count, b.count) + 1024;
     const rows = { a: new Int32Array(capacity), b: new Int32Array(capacity), level: new Uint8Array(capacity), count: 0 };
     const push = (i, j, level) => {
+        if (rows.count === capacity) {
+            capacity = Math.min(a.count + b.count, Math.ceil(capacity * 1.5));
+            for (const field of ["a", "b", "level"]) {
+                const grown = new rows[field].constructor(capacity);
+                grown.set(rows[field]);
+                rows[field] = grown;
+            }
+        }
         rows.a[rows.count] = i;
         rows.b[rows.count] = j;
         rows.level[rows.count] = level;
@@ -252,11 +347,7 @@ export async function alignTrees(a, b, hashesOf) {
         const repeated = sameValues(idsA, idsB) ? null : repeatedIds(idsA, idsB);
         let pairs;
         if (repeated && repeated.size > 0) {
-            // Both files read at once.
-            const [keysA, keysB] = await Promise.all([
-                keysOf(a, listA, idsA, repeated, "a", hashesOf), keysOf(b, listB, idsB, repeated, "b", hashesOf),
-            ]);
-            pairs = alignLists(keysA, keysB, idsA, idsB);
+            pairs = await alignByContent(a, b, { listA, listB, idsA, idsB }, repeated, hashesOf);
         } else {
             pairs = alignIds(idsA, idsB);
         }

@@ -11,35 +11,33 @@
 export const MARK = { same: 0, changed: 1, onlyA: 2, onlyB: 3, inside: 4, pending: 5 };
 
 /**
- * The outline's records of one dump, a typed array a field (its store's
- * records, batch by batch), and the names the `name` field numbers.
+ * The outline's records of one dump that the comparison keeps, a typed
+ * array a field (its store's records, batch by batch).
  * @typedef {object} Records
  * @property {number} count
- * @property {string[]} names
  * @property {Float64Array} offset
- * @property {Float64Array} line
  * @property {Uint32Array} end
  * @property {Uint32Array} id
  * @property {Uint32Array} size
  * @property {Uint8Array} depth
  * @property {Uint8Array} skipped
- * @property {Uint16Array} name
  */
 
 /**
- * One side's record of a row: where it is in its file and its dump.
+ * One side's record of a row: where it is in its file; where it is in its
+ * dump and its name the page asks of the dump's store for a row it shows.
  * @typedef {object} RecordInfo
  * @property {number} index
  * @property {number} id
  * @property {number} size
  * @property {number} offset
- * @property {number} line
- * @property {number} nextLine the next record's first line, -1 for the last
  * @property {number} depth
  * @property {boolean} skipped
  * @property {boolean} holds whether it holds nodes
- * @property {string} name
  * @property {number} held bytes of its payload the file holds
+ * @property {number} [line] its header line, from the store
+ * @property {number} [nextLine] the next record's header line, -1 for the last, from the store
+ * @property {string} [name] from the store
  */
 
 /**

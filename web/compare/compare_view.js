@@ -227,8 +227,27 @@ class CompareTree {
     }
 }
 
+// Rows from the comparison's worker, with their records' lines and names
+// from the dumps' stores, which the worker does not keep.
+async function rowsFrom(current, from, n) {
+    const rows = await current.ask(rowsQuestion(from, n));
+    const asks = [];
+    for (const info of rows) {
+        for (const [record, ask] of [[info.a, page.askStore], [info.b, current.askB]]) {
+            if (!record) continue;
+            asks.push(ask(pageToStore.outline(record.index, 2)).then((found) => {
+                record.line = found && found[0] ? found[0].line : 0;
+                record.nextLine = found && found[1] ? found[1].line : -1;
+                record.name = found && found[0] ? found[0].name : "";
+            }));
+        }
+    }
+    await Promise.all(asks);
+    return rows;
+}
+
 const compareTree = new CompareTree($c("compare-tree"), {
-    fetchRows: (from, n) => (comparison && comparison.ask ? comparison.ask(rowsQuestion(from, n)) : Promise.resolve([])),
+    fetchRows: (from, n) => (comparison && comparison.ask ? rowsFrom(comparison, from, n) : Promise.resolve([])),
     choose: (info) => showSides(info),
 });
 
@@ -392,7 +411,7 @@ async function stepDifference(direction) {
         return;
     }
     await compareTree.activate(found.row);
-    const [info] = await current.ask(rowsQuestion(found.row, 1));
+    const [info] = await rowsFrom(current, found.row, 1);
     differenceStatus.textContent = `Difference ${found.place} of ${found.of}: ${compareNodeWords(info)}.`;
     differenceStatus.dataset.row = String(found.row);
     showSides(info);

@@ -123,10 +123,15 @@ async function hashesOf(name, records) {
     return hashes;
 }
 
-// One dump's records, as its store sends them over `port`: each batch
-// copied into arrays made for them all once the first says how many, and its
-// buffers freed at once (handed to the closed port), not left to the
-// collector while the next batches come.
+// The fields of the records kept here: what the lining up and the
+// comparison need. A record's line and name, which only a row shown needs,
+// the page asks of its store.
+const KEPT = ["offset", "end", "id", "size", "depth", "skipped"];
+
+// One dump's records, as its store sends them over `port`: the fields kept
+// of each batch copied into arrays made for them all once the first says how
+// many, and its buffers freed at once (handed to the closed port), not left
+// to the collector while the next batches come.
 /** @returns {Promise<Side>} */
 function recordsFrom(port, fileSize) {
     return new Promise((resolve) => {
@@ -136,11 +141,11 @@ function recordsFrom(port, fileSize) {
         port.onmessage = (event) => handle(FROM_STORE, {
             records: (batch) => {
                 if (!side) {
-                    const made = /** @type {Side} */ ({ count: batch.total, names: batch.names || [""], fileSize }); // and the arrays, just below
-                    for (const [field, Type] of Object.entries(RECORD_COLUMNS)) made[field] = new Type(batch.total);
+                    const made = /** @type {Side} */ ({ count: batch.total, fileSize }); // and the arrays, just below
+                    for (const field of KEPT) made[field] = new RECORD_COLUMNS[field](batch.total);
                     side = made;
                 }
-                for (const field of Object.keys(RECORD_COLUMNS)) side[field].set(batch[field], batch.from);
+                for (const field of KEPT) side[field].set(batch[field], batch.from);
                 drain.port1.postMessage(null, Object.keys(RECORD_COLUMNS).map((field) => batch[field].buffer));
                 if (batch.from + batch.count >= batch.total) {
                     port.close();
@@ -161,8 +166,10 @@ async function lineUp(a, b) {
         level: aligned.level,
         parent: new Int32Array(count),
         mark: new Uint8Array(count),
-        first: new Float64Array(count), // the first payload offset that differs, -1 for none
-        differ: new Float64Array(count), // how many bytes differ
+        // One more than the first payload offset that differs, 0 for none: a
+        // payload's size, and so its offsets, fit 32 bits.
+        firstAfter: new Uint32Array(count),
+        differ: new Uint32Array(count), // how many bytes differ, at most a payload's size
         flags: new Uint8Array(count),
     };
     const open = []; // by level: the row last seen there
@@ -175,7 +182,6 @@ async function lineUp(a, b) {
         open.push(r);
         const i = rows.a[r];
         const j = rows.b[r];
-        rows.first[r] = -1;
         rows.flags[r] = (i >= 0 && truncated(a, i) ? TRUNCATED_A : 0) | (j >= 0 && truncated(b, j) ? TRUNCATED_B : 0);
         if (j < 0 || i < 0) {
             rows.mark[r] = j < 0 ? MARK.onlyA : MARK.onlyB;
@@ -294,7 +300,7 @@ function settle(r, pa, pb, done) {
 
 function markChanged(r, first, differ) {
     rows.mark[r] = MARK.changed;
-    rows.first[r] = first;
+    rows.firstAfter[r] = first + 1;
     rows.differ[r] = differ;
     markInside(r);
 }
@@ -343,12 +349,9 @@ function recordInfo(side, index) {
         id: side.id[index],
         size: side.size[index],
         offset: side.offset[index],
-        line: side.line[index],
-        nextLine: index + 1 < side.count ? side.line[index + 1] : -1,
         depth: side.depth[index],
         skipped: side.skipped[index] === 1,
         holds: holds(side, index),
-        name: side.names[side.name[index]] || "",
         held: payloadOf(side, index).held,
     };
 }
@@ -361,7 +364,7 @@ function rowInfo(r) {
         row: r,
         level: rows.level[r],
         mark: rows.mark[r],
-        first: rows.first[r],
+        first: rows.firstAfter[r] - 1,
         differ: rows.differ[r],
         truncatedA: (rows.flags[r] & TRUNCATED_A) !== 0,
         truncatedB: (rows.flags[r] & TRUNCATED_B) !== 0,

@@ -175,6 +175,12 @@ export function childrenOf(tree, parent) {
     return children;
 }
 
+function idsOf(tree, list) {
+    const ids = new Uint32Array(list.length);
+    for (let k = 0; k < list.length; k++) ids[k] = tree.id[list[k]];
+    return ids;
+}
+
 function holdsNodes(tree, index) {
     return tree.end[index] > index + 1;
 }
@@ -190,7 +196,7 @@ function sameValues(x, y) {
 function repeatedIds(idsA, idsB) {
     const repeated = new Set();
     for (const ids of [idsA, idsB]) {
-        const sorted = Uint32Array.from(ids).sort();
+        const sorted = ids.slice().sort();
         for (let k = 1; k < sorted.length; k++) if (sorted[k] === sorted[k - 1]) repeated.add(sorted[k]);
     }
     return repeated;
@@ -213,7 +219,8 @@ export function contentKey(id, size, hash) {
 // The keys of one list: its ids, but for the nodes of a repeated id, whose
 // key is their content's.
 async function keysOf(tree, list, ids, repeated, side, hashesOf) {
-    const keys = Float64Array.from(ids);
+    const keys = new Float64Array(ids.length);
+    keys.set(ids);
     let n = 0;
     for (let k = 0; k < list.length; k++) if (repeated.has(ids[k]) && !holdsNodes(tree, list[k])) n++;
     const hashed = new Int32Array(n);
@@ -341,8 +348,10 @@ export async function alignTrees(a, b, hashesOf) {
     const lineUp = async (parentA, parentB, level) => {
         const listA = childrenOf(a, parentA);
         const listB = childrenOf(b, parentB);
-        const idsA = Uint32Array.from(listA, (i) => a.id[i]);
-        const idsB = Uint32Array.from(listB, (j) => b.id[j]);
+        // Copied by hand: `from` with a mapping makes a plain array of the
+        // values first, a million of them for a list of a million.
+        const idsA = idsOf(a, listA);
+        const idsB = idsOf(b, listB);
         // Lists of the same ids pair in order, whatever their content.
         const repeated = sameValues(idsA, idsB) ? null : repeatedIds(idsA, idsB);
         let pairs;

@@ -47,6 +47,7 @@ class FileWindow {
         this.file = file;
         this.start = -1;
         this.bytes = new Uint8Array(0);
+        this.words = new Uint32Array(0); // the same bytes four at a time
         this.next = null; // { start, reading }: the window after this one
     }
 
@@ -55,15 +56,16 @@ class FileWindow {
         return { start, reading: this.file.slice(start, Math.min(this.file.size, start + WINDOW)).arrayBuffer() };
     }
 
-    // The bytes from `at` to the end of the window shown, if it holds `at`:
-    // no promise for each of a million small payloads read.
-    shown(at) {
+    // Where `at` is in the window shown (`bytes`), -1 where it is not
+    // there: no promise, nor view, for each of a million small payloads read.
+    place(at) {
         const k = at - this.start;
-        return this.start >= 0 && k >= 0 && k < this.bytes.length ? this.bytes.subarray(k) : null;
+        return this.start >= 0 && k >= 0 && k < this.bytes.length ? k : -1;
     }
 
-    // The bytes from `at` to the end of the window that holds it.
-    async from(at) {
+    // Where `at` is in `bytes` once the window that holds it is shown
+    // (`bytes` empty past the file's end).
+    async load(at) {
         const start = at - (at % WINDOW);
         if (start !== this.start) {
             let coming = this.next;
@@ -71,15 +73,19 @@ class FileWindow {
                 if (coming) coming.reading.then((buffer) => drain.port1.postMessage(null, [buffer]), () => {});
                 coming = this.fetch(start);
             }
-            if (!coming) return new Uint8Array(0);
+            if (!coming) {
+                this.bytes = new Uint8Array(0);
+                return 0;
+            }
             const bytes = new Uint8Array(await coming.reading);
             const old = this.bytes.buffer;
             this.start = start;
             this.bytes = bytes;
+            this.words = new Uint32Array(bytes.buffer, 0, bytes.length >> 2);
             if (old.byteLength > 0) drain.port1.postMessage(null, [old]);
             this.next = this.fetch(start + WINDOW);
         }
-        return this.bytes.subarray(at - start);
+        return at - start;
     }
 }
 
@@ -94,12 +100,10 @@ function holds(side, index) {
     return side.end[index] > index + 1;
 }
 
-// Where record `index`'s payload is in its file, and how much of it the
-// file holds.
-function payloadOf(side, index) {
-    const start = side.offset[index] + 8;
-    const size = side.size[index];
-    return { start, size, held: Math.max(0, Math.min(size, side.fileSize - start)) };
+// How much of record `index`'s payload, from its offset + 8, its file
+// holds.
+function heldOf(side, index) {
+    return Math.max(0, Math.min(side.size[index], side.fileSize - side.offset[index] - 8));
 }
 
 // Hashes of the payloads of records `records` of side "a" or "b", read
@@ -109,13 +113,16 @@ async function hashesOf(name, records) {
     const window = name === "a" ? windowA : windowB;
     const hashes = new Uint32Array(records.length);
     for (let k = 0; k < records.length; k++) {
-        const { start, held } = payloadOf(side, records[k]);
+        const start = side.offset[records[k]] + 8;
+        const held = heldOf(side, records[k]);
         let hash = 0x811C9DC5;
         for (let at = 0; at < held;) {
-            const bytes = window.shown(start + at) || await window.from(start + at);
-            const n = Math.min(held - at, bytes.length);
+            let p = window.place(start + at);
+            if (p < 0) p = await window.load(start + at);
+            const bytes = window.bytes;
+            const n = Math.min(held - at, bytes.length - p);
             if (n <= 0) break; // a file that has shrunk since it was picked
-            for (let q = 0; q < n; q++) hash = Math.imul(hash ^ bytes[q], 0x01000193);
+            for (let q = p; q < p + n; q++) hash = Math.imul(hash ^ bytes[q], 0x01000193);
             at += n;
         }
         hashes[k] = hash >>> 0;
@@ -190,7 +197,7 @@ async function lineUp(a, b) {
             rows.mark[r] = MARK.pending;
             if (comparesBytes(a, i, b, j)) {
                 rows.flags[r] |= BYTES;
-                bytesTotal += Math.min(payloadOf(a, i).held, payloadOf(b, j).held);
+                bytesTotal += Math.min(heldOf(a, i), heldOf(b, j));
             }
         }
     }
@@ -198,8 +205,7 @@ async function lineUp(a, b) {
 
 // Whether the file ends inside record `index`'s payload.
 function truncated(side, index) {
-    const { held, size } = payloadOf(side, index);
-    return held < size;
+    return heldOf(side, index) < side.size[index];
 }
 
 // Whether a pair's payloads are compared as bytes: both chunks, or a list
@@ -225,19 +231,32 @@ function markInside(r) {
 
 // Compares the paired payloads in order, both files read at once, and lets
 // the page's questions in at least every STEP_MS.
+// The pair's payloads from the windows are compared only where either window
+// does not hold them yet, so that a million small payloads make no promise
+// each; one pair's count is kept in the same object from pair to pair.
 async function compareAll() {
     const { a, b } = sides;
     let pause = performance.now() + STEP_MS;
+    const current = { length: 0, at: 0, differ: 0, first: -1 };
     for (let r = 0; r < rows.count; r++) {
         if ((rows.flags[r] & BYTES) === 0) continue;
-        const pa = payloadOf(a, rows.a[r]);
-        const pb = payloadOf(b, rows.b[r]);
-        const current = { length: Math.min(pa.held, pb.held), at: 0, differ: 0, first: -1 };
+        const i = rows.a[r];
+        const j = rows.b[r];
+        const startA = a.offset[i] + 8;
+        const startB = b.offset[j] + 8;
+        const heldA = heldOf(a, i);
+        const heldB = heldOf(b, j);
+        current.length = Math.min(heldA, heldB);
+        current.at = 0;
+        current.differ = 0;
+        current.first = -1;
         while (current.at < current.length) {
-            const [x, y] = await Promise.all([windowA.from(pa.start + current.at), windowB.from(pb.start + current.at)]);
-            const n = Math.min(current.length - current.at, x.length, y.length);
+            let x = windowA.place(startA + current.at);
+            let y = windowB.place(startB + current.at);
+            if (x < 0 || y < 0) [x, y] = await Promise.all([windowA.load(startA + current.at), windowB.load(startB + current.at)]);
+            const n = Math.min(current.length - current.at, windowA.bytes.length - x, windowB.bytes.length - y);
             if (n <= 0) break; // a file that has shrunk since it was picked
-            compareBytes(current, x.subarray(0, n), y.subarray(0, n));
+            compareBytes(current, windowA, x, windowB, y, n);
             current.at += n;
             bytesDone += n;
             if (performance.now() > pause) {
@@ -246,7 +265,7 @@ async function compareAll() {
                 pause = performance.now() + STEP_MS;
             }
         }
-        settle(r, pa, pb, current);
+        settle(r, heldA, heldB, a.size[i] !== b.size[j], current);
     }
     finish();
 }
@@ -254,26 +273,30 @@ async function compareAll() {
 let windowA = null;
 let windowB = null;
 
-// Four bytes at a time where both ranges start on a word, and byte by byte
-// only through the words that differ.
-function compareBytes(current, x, y) {
-    const n = Math.min(x.length, y.length);
+// `n` bytes of window `wa` from `x` against those of `wb` from `y`: four at
+// a time where both start on a word, and byte by byte only through the
+// words that differ.
+function compareBytes(current, wa, x, wb, y, n) {
+    const bx = wa.bytes;
+    const by = wb.bytes;
     let k = 0;
-    if ((x.byteOffset & 3) === 0 && (y.byteOffset & 3) === 0) {
+    if ((x & 3) === 0 && (y & 3) === 0) {
         const words = n >> 2;
-        const wx = new Uint32Array(x.buffer, x.byteOffset, words);
-        const wy = new Uint32Array(y.buffer, y.byteOffset, words);
+        const wx = wa.words;
+        const wy = wb.words;
+        const ox = x >> 2;
+        const oy = y >> 2;
         for (let w = 0; w < words; w++) {
-            if (wx[w] === wy[w]) continue;
-            for (let b = w * 4; b < w * 4 + 4; b++) differByte(current, x, y, b);
+            if (wx[ox + w] === wy[oy + w]) continue;
+            for (let q = w * 4; q < w * 4 + 4; q++) differByte(current, bx, x, by, y, q);
         }
         k = words * 4;
     }
-    for (; k < n; k++) differByte(current, x, y, k);
+    for (; k < n; k++) differByte(current, bx, x, by, y, k);
 }
 
-function differByte(current, x, y, k) {
-    if (x[k] === y[k]) return;
+function differByte(current, bx, x, by, y, k) {
+    if (bx[x + k] === by[y + k]) return;
     if (current.first < 0) current.first = current.at + k;
     current.differ++;
 }
@@ -282,12 +305,12 @@ function differByte(current, x, y, k) {
 // one file holds past the other's end among them. That a file ends inside
 // the payload is said beside the mark (flags), not as a difference: two
 // copies of a file cut short are the same.
-function settle(r, pa, pb, done) {
-    const extra = Math.max(pa.held, pb.held) - done.length;
+function settle(r, heldA, heldB, sizesDiffer, done) {
+    const extra = Math.max(heldA, heldB) - done.length;
     const differ = done.differ + extra;
     if (differ > 0) {
         markChanged(r, done.first >= 0 ? done.first : done.length, differ);
-    } else if (pa.size !== pb.size) {
+    } else if (sizesDiffer) {
         // Every byte both files hold the same, the sizes not: both end
         // inside it.
         markChanged(r, -1, 0);
@@ -352,7 +375,7 @@ function recordInfo(side, index) {
         depth: side.depth[index],
         skipped: side.skipped[index] === 1,
         holds: holds(side, index),
-        held: payloadOf(side, index).held,
+        held: heldOf(side, index),
     };
 }
 

@@ -11,7 +11,7 @@
 // and answers the page's questions: the rows to show, the next or previous
 // difference, and the summary. What it holds per row is in typed arrays.
 import { handle } from "../base/index.js";
-import { RECORD_COLUMNS } from "../store/index.js";
+import { RECORD_COLUMNS, readerToStore } from "../store/index.js";
 import { alignTrees } from "./compare_align.js";
 import {
     MARK, TO_COMPARE, FROM_STORE, alignedMessage, progressMessage, comparedMessage, failedMessage, answerMessage,
@@ -138,7 +138,7 @@ const KEPT = ["offset", "end", "id", "size", "depth", "skipped"];
 // One dump's records, as its store sends them over `port`: the fields kept
 // of each batch copied into arrays made for them all once the first says how
 // many, and its buffers freed at once (handed to the closed port), not left
-// to the collector while the next batches come.
+// to the collector, before the next is asked for.
 /** @returns {Promise<Side>} */
 function recordsFrom(port, fileSize) {
     return new Promise((resolve) => {
@@ -157,6 +157,8 @@ function recordsFrom(port, fileSize) {
                 if (batch.from + batch.count >= batch.total) {
                     port.close();
                     resolve(side);
+                } else {
+                    port.postMessage(readerToStore.more());
                 }
             },
         }, event.data);

@@ -9,7 +9,7 @@ import { handle } from "../base/index.js";
 import { pageToStore } from "./store_messages.js";
 
 export { tabFolder, holdTabFolder } from "./tab_folder.js";
-export { pageToStore, storeToPage, runToStore, storeToRun, storeToReader, RECORD_COLUMNS } from "./store_messages.js";
+export { pageToStore, storeToPage, runToStore, storeToRun, storeToReader, readerToStore, RECORD_COLUMNS } from "./store_messages.js";
 /**
  * @typedef {import("./store_messages.js").PageToStore} PageToStore
  * @typedef {import("./store_messages.js").StoreToPage} StoreToPage
@@ -20,6 +20,7 @@ export { pageToStore, storeToPage, runToStore, storeToRun, storeToReader, RECORD
  * @typedef {import("./store_messages.js").OutlineRecord} OutlineRecord
  * @typedef {import("./store_messages.js").RecordBatch} RecordBatch
  * @typedef {import("./store_messages.js").StoreToReader} StoreToReader
+ * @typedef {import("./store_messages.js").ReaderToStore} ReaderToStore
  */
 
 // A worker that keeps one run's text and answers the page's questions of it.

@@ -150,7 +150,9 @@ export const storeToPage = {
 // with recordsTo: the records in order, a batch at a time, each field a typed
 // array whose buffer goes with the message; `total` of them in all, the last
 // batch the one that reaches it (one of none where there are none). The
-// names the `name` field numbers come with the first.
+// names the `name` field numbers come with the first. The reader asks for
+// each batch after the first (more), so that one batch at a time is on its
+// way.
 
 /**
  * @typedef {{ type: "records", total: number, from: number, count: number, names: string[] | null,
@@ -167,6 +169,13 @@ export const RECORD_COLUMNS = /** @type {const} */ ({
     offset: Float64Array, line: Float64Array, end: Uint32Array, id: Uint32Array, size: Uint32Array,
     depth: Uint8Array, skipped: Uint8Array, name: Uint16Array,
 });
+
+/** @typedef {{ type: "more" }} ReaderToStore the next batch */
+
+export const readerToStore = {
+    /** @returns {ReaderToStore} */
+    more: () => ({ type: "more" }),
+};
 
 export const storeToReader = {
     /**

@@ -46,6 +46,7 @@ import { MeshFinder, MESH_CHUNK_IDS } from "../mesh/index.js";
 /**
  * @typedef {import("./store_messages.js").PageToStore} PageToStore
  * @typedef {import("./store_messages.js").RunToStore} RunToStore
+ * @typedef {import("./store_messages.js").ReaderToStore} ReaderToStore
  */
 
 const LINE_LIMIT = 4096; // bytes of one line shown; Save text has them all
@@ -690,23 +691,28 @@ function outlineRecords(from, n) {
 }
 
 // The outline's records sent over `port` a batch at a time, each batch's
-// buffers handed over rather than copied, and every batch read from the
-// file into the same buffer, so that a million records cost this worker one
-// batch and the reader what it keeps of them. The outline is there from the
-// opening on, which every question waits for.
+// buffers handed over rather than copied, the next when the reader asks for
+// it, and every batch read from the file into the same buffer, so that a
+// million records cost this worker and the reader one batch on its way
+// besides what the reader keeps. The outline is there from the opening on,
+// which every question waits for.
 const RECORDS_AT_ONCE = 65536;
 
 function sendRecords(port) {
     const total = outline.count;
     const read = new ArrayBuffer(RECORDS_AT_ONCE * RECORD_BYTES);
-    for (let from = 0; ; from += RECORDS_AT_ONCE) {
+    let from = 0;
+    const send = () => {
         const { count, offset, line, end, id, size, depth, skipped, name } = outline.columns(from, RECORDS_AT_ONCE, read);
         port.postMessage(storeToReader.records(total, from === 0 ? outline.names.slice() : null,
             { from, count, offset, line, end, id, size, depth, skipped, name }),
             [offset.buffer, line.buffer, end.buffer, id.buffer, size.buffer, depth.buffer, skipped.buffer, name.buffer]);
-        if (from + count >= total) break;
-    }
-    port.close();
+        from += count;
+        if (from >= total) port.close();
+    };
+    /** @param {MessageEvent<ReaderToStore>} event */
+    port.onmessage = (event) => handle("a reader of the records to the store", { more: send }, event.data);
+    send();
 }
 
 // While the text's handle gives way to its File, questions wait.

@@ -264,6 +264,19 @@ async function commonRun(a, b, lists, repeated, hashesOf, fromEnd, most) {
     }
 }
 
+// The hash kept of `record` in `block` ({ records, hashes }, the records in
+// order), or -1.
+function keptHash(block, record) {
+    let low = 0;
+    let high = block.records.length;
+    while (low < high) {
+        const middle = (low + high) >> 1;
+        if (block.records[middle] < record) low = middle + 1;
+        else high = middle;
+    }
+    return low < block.records.length && block.records[low] === record ? block.hashes[low] : -1;
+}
+
 // Two lists of which an id comes more than once lined up by their keys: the
 // common start and end set aside first, then the rest by alignLists.
 /** @returns {Promise<Pairs>} */
@@ -272,20 +285,24 @@ async function alignByContent(a, b, lists, repeated, readHashes) {
     // The hashes of the last block of each side looked at from the start and
     // from the end kept, so that no payload is read twice: the middle begins
     // in the one and ends in the other.
-    const kept = { a: { start: new Map(), end: new Map() }, b: { start: new Map(), end: new Map() } };
+    const none = { records: new Int32Array(0), hashes: new Uint32Array(0) };
+    const kept = { a: { start: none, end: none }, b: { start: none, end: none } };
     const hashesOf = async (side, records, keep = null) => {
         const { start, end } = kept[side];
-        const known = (record) => start.has(record) || end.has(record);
-        const unread = records.filter((record) => !known(record));
-        const read = unread.length > 0 ? await readHashes(side, unread) : [];
-        const hashes = new Uint32Array(records.length);
-        const now = new Map();
-        for (let k = 0, n = 0; k < records.length; k++) {
-            const record = records[k];
-            hashes[k] = start.has(record) ? start.get(record) : end.has(record) ? end.get(record) : read[n++];
-            if (keep) now.set(record, hashes[k]);
+        const known = new Float64Array(records.length);
+        let unknown = 0;
+        for (let k = 0; k < records.length; k++) {
+            let hash = keptHash(start, records[k]);
+            if (hash < 0) hash = keptHash(end, records[k]);
+            known[k] = hash;
+            if (hash < 0) unknown++;
         }
-        if (keep) kept[side][keep] = now;
+        const unread = new Int32Array(unknown);
+        for (let k = 0, n = 0; k < records.length; k++) if (known[k] < 0) unread[n++] = records[k];
+        const read = unknown > 0 ? await readHashes(side, unread) : [];
+        const hashes = new Uint32Array(records.length);
+        for (let k = 0, n = 0; k < records.length; k++) hashes[k] = known[k] >= 0 ? known[k] : read[n++];
+        if (keep) kept[side][keep] = { records: records.slice(), hashes };
         return hashes;
     };
     const shorter = Math.min(listA.length, listB.length);

@@ -25,6 +25,20 @@
 export const ALIGN_CELLS = 1 << 22;
 const LOOK_AHEAD = 64;
 
+// Arrays of a list done with are handed, transferred, to a port whose other
+// end is closed, which frees them at once rather than when the collector
+// comes by: the lists of a tree of a million nodes are some MiB each.
+const drain = new MessageChannel();
+drain.port2.close();
+const LET_GO_BYTES = 1 << 16; // smaller ones are left to the collector
+
+// `arrays`, each the whole of its buffer and seen nowhere else, freed.
+function letGo(...arrays) {
+    const buffers = arrays.filter((array) => array.byteLength >= LET_GO_BYTES && array.byteLength === array.buffer.byteLength)
+        .map((array) => array.buffer);
+    if (buffers.length > 0) drain.port1.postMessage(null, buffers);
+}
+
 /**
  * Pairs of places in two lists, in order: `a[k]` and `b[k]` the k-th pair's,
  * -1 on the side a node is missing from.
@@ -198,6 +212,7 @@ function repeatedIds(idsA, idsB) {
     for (const ids of [idsA, idsB]) {
         const sorted = ids.slice().sort();
         for (let k = 1; k < sorted.length; k++) if (sorted[k] === sorted[k - 1]) repeated.add(sorted[k]);
+        letGo(sorted);
     }
     return repeated;
 }
@@ -322,6 +337,7 @@ async function alignByContent(a, b, lists, repeated, readHashes) {
         pair(pairs, middle.a[k] >= 0 ? start + middle.a[k] : -1, middle.b[k] >= 0 ? start + middle.b[k] : -1);
     }
     for (let k = 0; k < tail; k++) pair(pairs, endA + k, endB + k);
+    letGo(keysA, keysB, middle.a, middle.b);
     return pairs;
 }
 
@@ -389,6 +405,7 @@ export async function alignTrees(a, b, hashesOf) {
                 if (holdsNodes(a, recordA) || holdsNodes(b, recordB)) await lineUp(recordA, recordB, level + 1);
             }
         }
+        letGo(listA, listB, idsA, idsB, pairs.a, pairs.b);
     };
     await lineUp(-1, -1, 0);
     return { a: rows.a.subarray(0, rows.count), b: rows.b.subarray(0, rows.count), level: rows.level.subarray(0, rows.count), count: rows.count };

@@ -131,8 +131,10 @@ function spareWorkers() {
     return workers;
 }
 
+// None while two files are compared: the comparison holds both files'
+// outlines meanwhile, and the tab has no room for a run that may not come.
 function startSpare() {
-    if (!spare) spare = { store: startStoreWorker(), worker: startRunWorker() };
+    if (!spare && !currentComparison()) spare = { store: startStoreWorker(), worker: startRunWorker() };
 }
 
 async function start(chosen, extra = "") {
@@ -682,6 +684,7 @@ addEventListener("pagehide", () => discardRun());
 connectComparison({
     start,
     askStore,
+    store: () => (run ? run.store : null),
     chosenProgram: () => programChoice.value,
     linesKept: () => (run ? run.lines : 0),
     shownFile: () => file,

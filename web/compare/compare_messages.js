@@ -1,6 +1,7 @@
 // The messages between the comparison's view (compare_view.js) and its
-// worker (compare_worker.js). The page sends both files and the outline's
-// records of both dumps once (compare); the worker lines the trees up
+// worker (compare_worker.js). The page sends both files once, with a port to
+// each dump's store, over which the store sends the worker its outline's
+// records (compare); the worker lines the trees up
 // (aligned), compares the paired payloads (progress as it goes, then
 // compared, or failed) and meanwhile answers the page's questions, each
 // asked with a request number that its answer carries back: the rows to
@@ -10,35 +11,33 @@
 export const MARK = { same: 0, changed: 1, onlyA: 2, onlyB: 3, inside: 4, pending: 5 };
 
 /**
- * The outline's records of one dump, a typed array a field (the page's
- * store's records, batch by batch), and the names the `name` field numbers.
+ * The outline's records of one dump that the comparison keeps, a typed
+ * array a field (its store's records, batch by batch).
  * @typedef {object} Records
  * @property {number} count
- * @property {string[]} names
  * @property {Float64Array} offset
- * @property {Float64Array} line
- * @property {Float64Array} end
+ * @property {Uint32Array} end
  * @property {Uint32Array} id
  * @property {Uint32Array} size
  * @property {Uint8Array} depth
  * @property {Uint8Array} skipped
- * @property {Uint16Array} name
  */
 
 /**
- * One side's record of a row: where it is in its file and its dump.
+ * One side's record of a row: where it is in its file; where it is in its
+ * dump and its name the page asks of the dump's store for a row it shows.
  * @typedef {object} RecordInfo
  * @property {number} index
  * @property {number} id
  * @property {number} size
  * @property {number} offset
- * @property {number} line
- * @property {number} nextLine the next record's first line, -1 for the last
  * @property {number} depth
  * @property {boolean} skipped
  * @property {boolean} holds whether it holds nodes
- * @property {string} name
  * @property {number} held bytes of its payload the file holds
+ * @property {number} [line] its header line, from the store
+ * @property {number} [nextLine] the next record's header line, -1 for the last, from the store
+ * @property {string} [name] from the store
  */
 
 /**
@@ -47,7 +46,7 @@ export const MARK = { same: 0, changed: 1, onlyA: 2, onlyB: 3, inside: 4, pendin
  * @property {number} row
  * @property {number} level
  * @property {number} mark one of MARK
- * @property {number} first the first payload offset that differs
+ * @property {number} first the first payload offset that differs, -1 where only the size does
  * @property {number} differ how many bytes differ
  * @property {boolean} truncatedA the first file ends inside the payload
  * @property {boolean} truncatedB the second file ends inside it
@@ -75,7 +74,11 @@ export const MARK = { same: 0, changed: 1, onlyA: 2, onlyB: 3, inside: 4, pendin
 
 // The page to the worker.
 
-/** @typedef {{ type: "compare", a: Records, b: Records, fileA: File, fileB: File }} CompareMessage */
+/**
+ * The files, and a port to each one's store, handed to the store with
+ * recordsTo (store_messages.js).
+ * @typedef {{ type: "compare", fileA: File, fileB: File, recordsA: MessagePort, recordsB: MessagePort }} CompareMessage
+ */
 // Answered with RowInfo[].
 /** @typedef {{ type: "rows", from: number, n: number }} RowsQuestion */
 // Answered with a Step, null where there are no differences.
@@ -87,16 +90,19 @@ export const MARK = { same: 0, changed: 1, onlyA: 2, onlyB: 3, inside: 4, pendin
 export const TO_COMPARE = "the page to the comparison";
 
 /**
- * Both dumps' records, their arrays' buffers to be transferred with it.
- * @param {Records} a
- * @param {Records} b
+ * Both files, and the ports their records come over, to be transferred
+ * with it.
  * @param {File} fileA
  * @param {File} fileB
+ * @param {MessagePort} recordsA
+ * @param {MessagePort} recordsB
  * @returns {CompareMessage}
  */
-export function compareMessage(a, b, fileA, fileB) {
-    return { type: "compare", a, b, fileA, fileB };
+export function compareMessage(fileA, fileB, recordsA, recordsB) {
+    return { type: "compare", fileA, fileB, recordsA, recordsB };
 }
+
+export const FROM_STORE = "a store to the comparison";
 
 /**
  * The rows from `from`, `n` of them at most.

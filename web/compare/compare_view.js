@@ -2,13 +2,14 @@
 // or a second picked with "Compare with…", are both dumped: the first by the
 // page's own run (its text, outline and bytes stay on the page as for any
 // file), the second by a run of this file's own, a worker and a store like
-// the page's. Once both have ended, the outline's records of both go to the
-// comparison's worker (compare_worker.js), which lines the trees up and
-// compares the paired payloads; this file shows its rows as a tree, each
+// the page's. Once both have ended, each store sends its outline's records
+// to the comparison's worker (compare_worker.js) over a port of its own,
+// never through this page, and the worker lines the trees up and compares
+// the paired payloads; this file shows its rows as a tree, each
 // node's mark in its name, steps through the differences, and shows a node's
 // payload bytes and its lines of both dumps side by side, the differing ones
-// marked. What it takes of the page (its run of the first file, the
-// questions to that run's store, the Program list) comes through
+// marked. What it takes of the page (its run of the first file, that run's
+// store and the questions to it, the Program list) comes through
 // connectComparison.
 
 import { countedNumber, sizeWords, hex, handle } from "../base/index.js";
@@ -18,10 +19,8 @@ import { byteCharacter } from "../views/index.js";
 import { MARK, FROM_COMPARE, compareMessage, rowsQuestion, stepQuestion } from "./compare_messages.js";
 
 /** @typedef {import("./compare_messages.js").FromCompare} FromCompare */
-/** @typedef {import("./compare_messages.js").Records} Records */
 
 const COMPARE_ROWS_SHOWN = 16; // rows of the comparison's tree on screen
-const RECORDS_AT_ONCE = 16384; // records asked of a store at a time
 const SIDE_BYTES_ROWS = 16; // rows of 16 bytes in each bytes pane
 const SIDE_LINES = 20; // lines of each dump shown beside the other's
 const DIFFERING_LINES_AT_ONCE = 8192; // lines of each dump compared at a time
@@ -33,6 +32,7 @@ const MARK_CLASSES = ["same", "changed", "only-first", "only-second", "inside", 
  * @typedef {object} PageSide
  * @property {(file: File, extra?: string) => Promise<void>} start the page's run of a file
  * @property {(question: object) => Promise<any>} askStore a question to the page's run's store
+ * @property {() => Worker | null} store the page's run's store
  * @property {() => string} chosenProgram the Program list's value
  * @property {() => number} linesKept lines of the page's run's text kept so far
  * @property {() => File | null} shownFile the file the page's run is of
@@ -86,17 +86,23 @@ function compareNodeWords(info) {
         ? `${info.a.size} bytes in the first, ${info.b.size} in the second`
         : `${record.size} bytes`;
     let mark = MARK_WORDS[info.mark];
-    if (info.mark === MARK.changed) {
+    if (info.mark === MARK.changed && info.differ === 0) {
+        mark = "changed: only its size differs";
+    } else if (info.mark === MARK.changed) {
         mark = `changed: ${countedNumber(info.differ, "byte")} ${info.differ === 1 ? "differs" : "differ"} from payload offset 0x${info.first.toString(16).toUpperCase()}`;
-        if (info.truncatedA) mark += "; the first file ends inside it";
-        if (info.truncatedB) mark += "; the second file ends inside it";
     }
+    // Where a file ends is not a difference: two copies of a file cut short
+    // are the same.
+    if (info.truncatedA && info.truncatedB) mark += "; both files end inside it";
+    else if (info.truncatedA) mark += "; the first file ends inside it";
+    else if (info.truncatedB) mark += "; the second file ends inside it";
     return `${kind} 0x${record.id.toString(16).toUpperCase().padStart(8, "0")}${name}, ${size}: ${mark}`;
 }
 
 function summaryWords(summary) {
     const counts = `${countedNumber(summary.changed, "chunk")} changed, ${summary.added.toLocaleString("en-US")} added, ${summary.removed.toLocaleString("en-US")} removed`;
-    if (summary.changed === 0) return `${counts}; no payload byte differs.`;
+    if (summary.changed === 0 && summary.added === 0 && summary.removed === 0) return `Identical, chunk by chunk: ${counts}; no payload byte differs.`;
+    if (summary.bytes === 0) return `${counts}; no payload byte differs${summary.changed > 0 ? `, only ${summary.changed === 1 ? "a size" : "sizes"}` : ""}.`;
     const bytes = countedNumber(summary.bytes, "byte");
     const verb = summary.bytes === 1 ? "differs" : "differ";
     if (summary.changed === 1) return `${counts}; ${bytes} ${verb} in ${placeWords(summary.most)}.`;
@@ -221,8 +227,27 @@ class CompareTree {
     }
 }
 
+// Rows from the comparison's worker, with their records' lines and names
+// from the dumps' stores, which the worker does not keep.
+async function rowsFrom(current, from, n) {
+    const rows = await current.ask(rowsQuestion(from, n));
+    const asks = [];
+    for (const info of rows) {
+        for (const [record, ask] of [[info.a, page.askStore], [info.b, current.askB]]) {
+            if (!record) continue;
+            asks.push(ask(pageToStore.outline(record.index, 2)).then((found) => {
+                record.line = found && found[0] ? found[0].line : 0;
+                record.nextLine = found && found[1] ? found[1].line : -1;
+                record.name = found && found[0] ? found[0].name : "";
+            }));
+        }
+    }
+    await Promise.all(asks);
+    return rows;
+}
+
 const compareTree = new CompareTree($c("compare-tree"), {
-    fetchRows: (from, n) => (comparison && comparison.ask ? comparison.ask(rowsQuestion(from, n)) : Promise.resolve([])),
+    fetchRows: (from, n) => (comparison && comparison.ask ? rowsFrom(comparison, from, n) : Promise.resolve([])),
     choose: (info) => showSides(info),
 });
 
@@ -323,54 +348,12 @@ function endComparison() {
     delete compareSection.dataset.state;
 }
 
-// The outline's records of one dump, in typed arrays for the comparison's
-// worker, each batch copied in as it comes: a million records held as
-// objects at once would cost the tab some 150 MiB.
-const RECORD_FIELDS = { offset: Float64Array, line: Float64Array, end: Float64Array, id: Uint32Array, size: Uint32Array, depth: Uint8Array, skipped: Uint8Array, name: Uint16Array };
-
-/** @returns {Promise<Records>} */
-async function recordsOf(ask) {
-    const side = /** @type {Records} */ ({ count: 0, names: [""] }); // and a typed array a field, made below
-    let room = RECORDS_AT_ONCE;
-    for (const [field, Type] of Object.entries(RECORD_FIELDS)) side[field] = new Type(room);
-    const numbers = new Map([["", 0]]);
-    for (;;) {
-        const batch = (await ask({ type: "outline", from: side.count, n: RECORDS_AT_ONCE })) || [];
-        if (side.count + batch.length > room) {
-            room *= 2;
-            for (const [field, Type] of Object.entries(RECORD_FIELDS)) {
-                const grown = new Type(room);
-                grown.set(side[field]);
-                side[field] = grown;
-            }
-        }
-        for (const record of batch) {
-            const i = side.count++;
-            side.offset[i] = record.offset;
-            side.line[i] = record.line;
-            side.end[i] = record.end;
-            side.id[i] = record.id;
-            side.size[i] = record.size;
-            side.depth[i] = record.depth;
-            side.skipped[i] = record.skipped ? 1 : 0;
-            if (!numbers.has(record.name)) {
-                numbers.set(record.name, side.names.length);
-                side.names.push(record.name);
-            }
-            side.name[i] = /** @type {number} */ (numbers.get(record.name)); // set just above where new
-        }
-        if (batch.length < RECORDS_AT_ONCE) break;
-    }
-    return side;
-}
-
 async function bothEnded(current) {
     if (!current.doneA || !current.doneB || comparison !== current) return;
     compareSection.dataset.state = "aligning";
     compareStatus.textContent = "Lining up the chunks…";
-    const a = await recordsOf(page.askStore);
-    const b = await recordsOf(current.askB);
-    if (comparison !== current) return;
+    const storeA = page.store();
+    if (!storeA) return;
     const worker = new Worker(new URL("./compare_worker.js", import.meta.url), { type: "module" });
     current.compareWorker = worker;
     current.comparing = performance.now();
@@ -407,8 +390,11 @@ async function bothEnded(current) {
         }, message);
     };
     worker.onerror = (event) => failComparison(current, `The comparison failed: ${event.message}`);
-    const buffers = (side) => Object.keys(RECORD_FIELDS).map((field) => side[field].buffer);
-    worker.postMessage(compareMessage(a, b, current.first, current.second), [...buffers(a), ...buffers(b)]);
+    // Each store sends its records to the worker itself.
+    const [a, b] = [new MessageChannel(), new MessageChannel()];
+    storeA.postMessage(pageToStore.recordsTo(a.port1), [a.port1]);
+    current.store.postMessage(pageToStore.recordsTo(b.port1), [b.port1]);
+    worker.postMessage(compareMessage(current.first, current.second, a.port2, b.port2), [a.port2, b.port2]);
 }
 
 // The next or previous difference from the tree's active row.
@@ -425,7 +411,7 @@ async function stepDifference(direction) {
         return;
     }
     await compareTree.activate(found.row);
-    const [info] = await current.ask(rowsQuestion(found.row, 1));
+    const [info] = await rowsFrom(current, found.row, 1);
     differenceStatus.textContent = `Difference ${found.place} of ${found.of}: ${compareNodeWords(info)}.`;
     differenceStatus.dataset.row = String(found.row);
     showSides(info);
@@ -436,7 +422,7 @@ async function stepDifference(direction) {
 function showSides(info) {
     const current = comparison;
     if (!current) return;
-    const first = info.mark === MARK.changed ? info.first : 0;
+    const first = info.mark === MARK.changed ? Math.max(0, info.first) : 0;
     sides = { info, current, bytesFrom: Math.max(0, Math.floor(first / 16) * 16 - 32), linesFrom: 0 };
     const section = $c("compare-sides");
     section.hidden = false;

@@ -1,16 +1,20 @@
 // The comparison of two files, chunk by chunk, off the page's thread. The
-// page sends both files and the outline's records of both dumps (what the
-// two say to each other is compare_messages.js's); this worker lines the trees up
-// (compare_align.js) and then compares the payloads of the paired chunks,
+// page sends both files and a port to each dump's store (what the two say to
+// each other is compare_messages.js's), over which the store sends the
+// outline's records in batches of typed arrays, kept here in arrays of the
+// size the first batch gives: the page never holds them. This worker lines the trees up
+// (compare_align.js), reading the payloads of the chunks it must tell apart
+// by their content, and then compares the payloads of the paired chunks,
 // streamed through a window of each file, so that two files of many GB
 // cost it two windows and the two after them: four bytes are taken at once
 // where they agree, and byte by byte only where they do not. It tells the page how far it is,
 // and answers the page's questions: the rows to show, the next or previous
-// difference, and the summary.
+// difference, and the summary. What it holds per row is in typed arrays.
 import { handle } from "../base/index.js";
+import { RECORD_COLUMNS, readerToStore } from "../store/index.js";
 import { alignTrees } from "./compare_align.js";
 import {
-    MARK, TO_COMPARE, alignedMessage, progressMessage, comparedMessage, failedMessage, answerMessage,
+    MARK, TO_COMPARE, FROM_STORE, alignedMessage, progressMessage, comparedMessage, failedMessage, answerMessage,
 } from "./compare_messages.js";
 
 /** @typedef {import("./compare_messages.js").ToCompare} ToCompare */
@@ -19,6 +23,7 @@ import {
 /** @typedef {import("./compare_messages.js").Step} Step */
 // A dump's records, and the size of its file.
 /** @typedef {import("./compare_messages.js").Records & { fileSize: number }} Side */
+/** @typedef {import("../store/index.js").StoreToReader} StoreToReader */
 // Bytes of each file read at a time. A read of a picked file costs a round
 // trip whatever its size, and two at once go nearly twice as fast as one:
 // both files are read at once, and each one's next window while the last is
@@ -27,6 +32,7 @@ const WINDOW = 8 << 20;
 const STEP_MS = 50; // work between looks at the page's questions
 const TRUNCATED_A = 1; // the first file ends inside this payload
 const TRUNCATED_B = 2;
+const BYTES = 4; // the pair's payloads are compared as bytes
 
 // A file read forward through one window, the next one on its way. A
 // window given up is handed, transferred, to a port whose other end is
@@ -41,6 +47,7 @@ class FileWindow {
         this.file = file;
         this.start = -1;
         this.bytes = new Uint8Array(0);
+        this.words = new Uint32Array(0); // the same bytes four at a time
         this.next = null; // { start, reading }: the window after this one
     }
 
@@ -49,8 +56,16 @@ class FileWindow {
         return { start, reading: this.file.slice(start, Math.min(this.file.size, start + WINDOW)).arrayBuffer() };
     }
 
-    // The bytes from `at` to the end of the window that holds it.
-    async from(at) {
+    // Where `at` is in the window shown (`bytes`), -1 where it is not
+    // there: no promise, nor view, for each of a million small payloads read.
+    place(at) {
+        const k = at - this.start;
+        return this.start >= 0 && k >= 0 && k < this.bytes.length ? k : -1;
+    }
+
+    // Where `at` is in `bytes` once the window that holds it is shown
+    // (`bytes` empty past the file's end).
+    async load(at) {
         const start = at - (at % WINDOW);
         if (start !== this.start) {
             let coming = this.next;
@@ -58,21 +73,24 @@ class FileWindow {
                 if (coming) coming.reading.then((buffer) => drain.port1.postMessage(null, [buffer]), () => {});
                 coming = this.fetch(start);
             }
-            if (!coming) return new Uint8Array(0);
+            if (!coming) {
+                this.bytes = new Uint8Array(0);
+                return 0;
+            }
             const bytes = new Uint8Array(await coming.reading);
             const old = this.bytes.buffer;
             this.start = start;
             this.bytes = bytes;
+            this.words = new Uint32Array(bytes.buffer, 0, bytes.length >> 2);
             if (old.byteLength > 0) drain.port1.postMessage(null, [old]);
             this.next = this.fetch(start + WINDOW);
         }
-        return this.bytes.subarray(at - start);
+        return at - start;
     }
 }
 
 let sides = null; // { a, b }: records and files
 let rows = null;
-let jobs = []; // rows whose payloads are compared, in order
 let bytesTotal = 0;
 let bytesDone = 0;
 let differences = null; // the rows a step goes to, once all are compared
@@ -82,31 +100,90 @@ function holds(side, index) {
     return side.end[index] > index + 1;
 }
 
-// Where record `index`'s payload is in its file, and how much of it the
-// file holds.
-function payloadOf(side, index) {
-    const start = side.offset[index] + 8;
-    const size = side.size[index];
-    return { start, size, held: Math.max(0, Math.min(size, side.fileSize - start)) };
+// How much of record `index`'s payload, from its offset + 8, its file
+// holds.
+function heldOf(side, index) {
+    return Math.max(0, Math.min(side.size[index], side.fileSize - side.offset[index] - 8));
 }
 
-function lineUp(a, b) {
-    const aligned = alignTrees(a, b);
-    const count = aligned.a.length;
+// Hashes of the payloads of records `records` of side "a" or "b", read
+// through that side's window (FNV-1a over the bytes its file holds).
+async function hashesOf(name, records) {
+    const side = sides[name];
+    const window = name === "a" ? windowA : windowB;
+    const hashes = new Uint32Array(records.length);
+    for (let k = 0; k < records.length; k++) {
+        const start = side.offset[records[k]] + 8;
+        const held = heldOf(side, records[k]);
+        let hash = 0x811C9DC5;
+        for (let at = 0; at < held;) {
+            let p = window.place(start + at);
+            if (p < 0) p = await window.load(start + at);
+            const bytes = window.bytes;
+            const n = Math.min(held - at, bytes.length - p);
+            if (n <= 0) break; // a file that has shrunk since it was picked
+            for (let q = p; q < p + n; q++) hash = Math.imul(hash ^ bytes[q], 0x01000193);
+            at += n;
+        }
+        hashes[k] = hash >>> 0;
+    }
+    return hashes;
+}
+
+// The fields of the records kept here: what the lining up and the
+// comparison need. A record's line and name, which only a row shown needs,
+// the page asks of its store.
+const KEPT = ["offset", "end", "id", "size", "depth", "skipped"];
+
+// One dump's records, as its store sends them over `port`: the fields kept
+// of each batch copied into arrays made for them all once the first says how
+// many, and its buffers freed at once (handed to the closed port), not left
+// to the collector, before the next is asked for.
+/** @returns {Promise<Side>} */
+function recordsFrom(port, fileSize) {
+    return new Promise((resolve) => {
+        /** @type {Side | null} */
+        let side = null;
+        /** @param {MessageEvent<StoreToReader>} event */
+        port.onmessage = (event) => handle(FROM_STORE, {
+            records: (batch) => {
+                if (!side) {
+                    const made = /** @type {Side} */ ({ count: batch.total, fileSize }); // and the arrays, just below
+                    for (const field of KEPT) made[field] = new RECORD_COLUMNS[field](batch.total);
+                    side = made;
+                }
+                for (const field of KEPT) side[field].set(batch[field], batch.from);
+                drain.port1.postMessage(null, Object.keys(RECORD_COLUMNS).map((field) => batch[field].buffer));
+                if (batch.from + batch.count >= batch.total) {
+                    port.close();
+                    resolve(side);
+                } else {
+                    port.postMessage(readerToStore.more());
+                }
+            },
+        }, event.data);
+    });
+}
+
+async function lineUp(a, b) {
+    const aligned = await alignTrees(a, b, hashesOf);
+    const count = aligned.count;
     rows = {
         count,
-        a: Int32Array.from(aligned.a),
-        b: Int32Array.from(aligned.b),
-        level: Uint8Array.from(aligned.level),
+        a: aligned.a,
+        b: aligned.b,
+        level: aligned.level,
         parent: new Int32Array(count),
         mark: new Uint8Array(count),
-        first: new Float64Array(count), // the first payload offset that differs
-        differ: new Float64Array(count), // how many bytes differ
+        // One more than the first payload offset that differs, 0 for none: a
+        // payload's size, and so its offsets, fit 32 bits.
+        firstAfter: new Uint32Array(count),
+        differ: new Uint32Array(count), // how many bytes differ, at most a payload's size
         flags: new Uint8Array(count),
     };
     const open = []; // by level: the row last seen there
-    jobs = [];
     bytesTotal = 0;
+    bytesDone = 0;
     for (let r = 0; r < count; r++) {
         const level = rows.level[r];
         open.length = level;
@@ -114,20 +191,36 @@ function lineUp(a, b) {
         open.push(r);
         const i = rows.a[r];
         const j = rows.b[r];
+        rows.flags[r] = (i >= 0 && truncated(a, i) ? TRUNCATED_A : 0) | (j >= 0 && truncated(b, j) ? TRUNCATED_B : 0);
         if (j < 0 || i < 0) {
             rows.mark[r] = j < 0 ? MARK.onlyA : MARK.onlyB;
             markInside(r);
-        } else if (holds(a, i) && holds(b, j)) {
-            rows.mark[r] = MARK.pending;
         } else {
             rows.mark[r] = MARK.pending;
-            const pa = payloadOf(a, i);
-            const pb = payloadOf(b, j);
-            const length = Math.min(pa.held, pb.held);
-            jobs.push({ row: r, startA: pa.start, startB: pb.start, length, at: 0, differ: 0, first: -1, pa, pb });
-            bytesTotal += length;
+            if (comparesBytes(a, i, b, j)) {
+                rows.flags[r] |= BYTES;
+                bytesTotal += Math.min(heldOf(a, i), heldOf(b, j));
+            }
         }
     }
+}
+
+// Whether the file ends inside record `index`'s payload.
+function truncated(side, index) {
+    return heldOf(side, index) < side.size[index];
+}
+
+// Whether a pair's payloads are compared as bytes: both chunks, or a list
+// or member walked in one file and passed over in the other, which the
+// lining up gave its nodes alone. A list or member that holds nodes in one
+// file only, and was walked in both, is a list: what it holds stands alone
+// under it.
+function comparesBytes(a, i, b, j) {
+    const inA = holds(a, i);
+    const inB = holds(b, j);
+    if (!inA && !inB) return true;
+    if (inA && inB) return false;
+    return (inA ? b.skipped[j] : a.skipped[i]) === 1;
 }
 
 // Row `r` differs: the rows of the nodes that hold it say so.
@@ -138,16 +231,34 @@ function markInside(r) {
     }
 }
 
-// Compares the jobs in order, both files read at once, and lets the page's
-// questions in at least every STEP_MS.
+// Compares the paired payloads in order, both files read at once, and lets
+// the page's questions in at least every STEP_MS.
+// The pair's payloads from the windows are compared only where either window
+// does not hold them yet, so that a million small payloads make no promise
+// each; one pair's count is kept in the same object from pair to pair.
 async function compareAll() {
+    const { a, b } = sides;
     let pause = performance.now() + STEP_MS;
-    for (const current of jobs) {
+    const current = { length: 0, at: 0, differ: 0, first: -1 };
+    for (let r = 0; r < rows.count; r++) {
+        if ((rows.flags[r] & BYTES) === 0) continue;
+        const i = rows.a[r];
+        const j = rows.b[r];
+        const startA = a.offset[i] + 8;
+        const startB = b.offset[j] + 8;
+        const heldA = heldOf(a, i);
+        const heldB = heldOf(b, j);
+        current.length = Math.min(heldA, heldB);
+        current.at = 0;
+        current.differ = 0;
+        current.first = -1;
         while (current.at < current.length) {
-            const [x, y] = await Promise.all([windowA.from(current.startA + current.at), windowB.from(current.startB + current.at)]);
-            const n = Math.min(current.length - current.at, x.length, y.length);
+            let x = windowA.place(startA + current.at);
+            let y = windowB.place(startB + current.at);
+            if (x < 0 || y < 0) [x, y] = await Promise.all([windowA.load(startA + current.at), windowB.load(startB + current.at)]);
+            const n = Math.min(current.length - current.at, windowA.bytes.length - x, windowB.bytes.length - y);
             if (n <= 0) break; // a file that has shrunk since it was picked
-            compareBytes(current, x.subarray(0, n), y.subarray(0, n));
+            compareBytes(current, windowA, x, windowB, y, n);
             current.at += n;
             bytesDone += n;
             if (performance.now() > pause) {
@@ -156,56 +267,65 @@ async function compareAll() {
                 pause = performance.now() + STEP_MS;
             }
         }
-        settle(current);
+        settle(r, heldA, heldB, a.size[i] !== b.size[j], current);
     }
-    jobs = [];
     finish();
 }
 
 let windowA = null;
 let windowB = null;
 
-// Four bytes at a time where both ranges start on a word, and byte by byte
-// only through the words that differ.
-function compareBytes(current, x, y) {
-    const n = Math.min(x.length, y.length);
+// `n` bytes of window `wa` from `x` against those of `wb` from `y`: four at
+// a time where both start on a word, and byte by byte only through the
+// words that differ.
+function compareBytes(current, wa, x, wb, y, n) {
+    const bx = wa.bytes;
+    const by = wb.bytes;
     let k = 0;
-    if ((x.byteOffset & 3) === 0 && (y.byteOffset & 3) === 0) {
+    if ((x & 3) === 0 && (y & 3) === 0) {
         const words = n >> 2;
-        const wx = new Uint32Array(x.buffer, x.byteOffset, words);
-        const wy = new Uint32Array(y.buffer, y.byteOffset, words);
+        const wx = wa.words;
+        const wy = wb.words;
+        const ox = x >> 2;
+        const oy = y >> 2;
         for (let w = 0; w < words; w++) {
-            if (wx[w] === wy[w]) continue;
-            for (let b = w * 4; b < w * 4 + 4; b++) differByte(current, x, y, b);
+            if (wx[ox + w] === wy[oy + w]) continue;
+            for (let q = w * 4; q < w * 4 + 4; q++) differByte(current, bx, x, by, y, q);
         }
         k = words * 4;
     }
-    for (; k < n; k++) differByte(current, x, y, k);
+    for (; k < n; k++) differByte(current, bx, x, by, y, k);
 }
 
-function differByte(current, x, y, k) {
-    if (x[k] === y[k]) return;
+function differByte(current, bx, x, by, y, k) {
+    if (bx[x + k] === by[y + k]) return;
     if (current.first < 0) current.first = current.at + k;
     current.differ++;
 }
 
-function settle(done) {
-    const r = done.row;
-    const { pa, pb } = done;
-    // Bytes one file holds past the other's are counted as differing.
-    const extra = Math.max(pa.held, pb.held) - done.length;
-    let differ = done.differ + extra;
-    let first = done.first >= 0 ? done.first : extra > 0 ? done.length : -1;
-    rows.flags[r] = (pa.held < pa.size ? TRUNCATED_A : 0) | (pb.held < pb.size ? TRUNCATED_B : 0);
-    if (differ === 0 && (pa.size !== pb.size || rows.flags[r] !== 0)) first = Math.min(pa.held, pb.held);
-    if (first < 0) {
+// A pair's payloads compared: changed only where bytes differ, a byte that
+// one file holds past the other's end among them. That a file ends inside
+// the payload is said beside the mark (flags), not as a difference: two
+// copies of a file cut short are the same.
+function settle(r, heldA, heldB, sizesDiffer, done) {
+    const extra = Math.max(heldA, heldB) - done.length;
+    const differ = done.differ + extra;
+    if (differ > 0) {
+        markChanged(r, done.first >= 0 ? done.first : done.length, differ);
+    } else if (sizesDiffer) {
+        // Every byte both files hold the same, the sizes not: both end
+        // inside it.
+        markChanged(r, -1, 0);
+    } else if (rows.mark[r] !== MARK.inside) {
         // A node alone under it (walked in one file, passed over in the
         // other) has marked it already.
-        if (rows.mark[r] !== MARK.inside) rows.mark[r] = MARK.same;
-        return;
+        rows.mark[r] = MARK.same;
     }
+}
+
+function markChanged(r, first, differ) {
     rows.mark[r] = MARK.changed;
-    rows.first[r] = first;
+    rows.firstAfter[r] = first + 1;
     rows.differ[r] = differ;
     markInside(r);
 }
@@ -217,20 +337,14 @@ function finish() {
     let removed = 0;
     let bytes = 0;
     let most = -1;
-    const steps = [];
+    const steps = new Int32Array(rows.count);
+    let stepCount = 0;
     for (let r = 0; r < rows.count; r++) {
         const mark = rows.mark[r];
         if (mark === MARK.pending) {
-            // Both hold nodes, all of them the same.
-            const i = rows.a[r];
-            const j = rows.b[r];
-            if (a.size[i] === b.size[j]) {
-                rows.mark[r] = MARK.same;
-            } else {
-                rows.mark[r] = MARK.changed;
-                rows.first[r] = Math.min(a.size[i], b.size[j]);
-                rows.differ[r] = Math.abs(a.size[i] - b.size[j]);
-            }
+            // A list, all of its nodes the same: changed only in its size.
+            if (a.size[rows.a[r]] === b.size[rows.b[r]]) rows.mark[r] = MARK.same;
+            else markChanged(r, -1, 0);
         }
         const parent = rows.parent[r];
         const alone = (rows.mark[r] === MARK.onlyA || rows.mark[r] === MARK.onlyB) &&
@@ -239,14 +353,14 @@ function finish() {
             changed++;
             bytes += rows.differ[r];
             if (most < 0 || rows.differ[r] > rows.differ[most]) most = r;
-            steps.push(r);
+            steps[stepCount++] = r;
         } else if (alone) {
             if (rows.mark[r] === MARK.onlyB) added++;
             else removed++;
-            steps.push(r);
+            steps[stepCount++] = r;
         }
     }
-    differences = Int32Array.from(steps);
+    differences = steps.slice(0, stepCount);
     summary = { changed, added, removed, bytes, most: most >= 0 ? rowInfo(most) : null, rows: rows.count };
     postMessage(progressMessage(bytesDone, bytesTotal));
     postMessage(comparedMessage(summary));
@@ -260,13 +374,10 @@ function recordInfo(side, index) {
         id: side.id[index],
         size: side.size[index],
         offset: side.offset[index],
-        line: side.line[index],
-        nextLine: index + 1 < side.count ? side.line[index + 1] : -1,
         depth: side.depth[index],
         skipped: side.skipped[index] === 1,
         holds: holds(side, index),
-        name: side.names[side.name[index]] || "",
-        held: payloadOf(side, index).held,
+        held: heldOf(side, index),
     };
 }
 
@@ -278,7 +389,7 @@ function rowInfo(r) {
         row: r,
         level: rows.level[r],
         mark: rows.mark[r],
-        first: rows.first[r],
+        first: rows.firstAfter[r] - 1,
         differ: rows.differ[r],
         truncatedA: (rows.flags[r] & TRUNCATED_A) !== 0,
         truncatedB: (rows.flags[r] & TRUNCATED_B) !== 0,
@@ -308,14 +419,15 @@ function step(from, direction) {
 
 self.onmessage = (event) => handle(TO_COMPARE, {
     compare: (message) => {
-        sides = { a: /** @type {Side} */ (message.a), b: /** @type {Side} */ (message.b) };
-        sides.a.fileSize = message.fileA.size;
-        sides.b.fileSize = message.fileB.size;
         windowA = new FileWindow(message.fileA);
         windowB = new FileWindow(message.fileB);
-        lineUp(sides.a, sides.b);
-        postMessage(alignedMessage(rows.count, bytesTotal));
-        compareAll().catch((error) => postMessage(failedMessage(`${error.name}: ${error.message}`)));
+        Promise.all([recordsFrom(message.recordsA, message.fileA.size), recordsFrom(message.recordsB, message.fileB.size)]).then(([a, b]) => {
+            sides = { a, b };
+            return lineUp(a, b);
+        }).then(() => {
+            postMessage(alignedMessage(rows.count, bytesTotal));
+            return compareAll();
+        }).catch((error) => postMessage(failedMessage(`${error.name}: ${error.message}`)));
     },
     rows: (message) => {
         const result = [];

@@ -3,12 +3,13 @@
 // (outline_store.js) and the search through its lines (text_search.js and
 // line_search.wasm), in the tab's own folder of the origin's private file
 // system (tab_folder.js). What the page and a run say to the store, and it
-// to them, is declared in store_messages.js.
+// to them and to a reader of its outline's records, is declared in
+// store_messages.js.
 import { handle } from "../base/index.js";
 import { pageToStore } from "./store_messages.js";
 
 export { tabFolder, holdTabFolder } from "./tab_folder.js";
-export { pageToStore, storeToPage, runToStore, storeToRun } from "./store_messages.js";
+export { pageToStore, storeToPage, runToStore, storeToRun, storeToReader, readerToStore, RECORD_COLUMNS } from "./store_messages.js";
 /**
  * @typedef {import("./store_messages.js").PageToStore} PageToStore
  * @typedef {import("./store_messages.js").StoreToPage} StoreToPage
@@ -17,6 +18,9 @@ export { pageToStore, storeToPage, runToStore, storeToRun } from "./store_messag
  * @typedef {import("./store_messages.js").Question} Question
  * @typedef {import("./store_messages.js").Results} Results
  * @typedef {import("./store_messages.js").OutlineRecord} OutlineRecord
+ * @typedef {import("./store_messages.js").RecordBatch} RecordBatch
+ * @typedef {import("./store_messages.js").StoreToReader} StoreToReader
+ * @typedef {import("./store_messages.js").ReaderToStore} ReaderToStore
  */
 
 // A worker that keeps one run's text and answers the page's questions of it.

@@ -180,6 +180,45 @@ export class OutlineStore {
         return found;
     }
 
+    // Records `from` to `from + n` (fewer at the end) as typed arrays, one a
+    // field, for a reader of many of them (the comparison's worker): no
+    // object per record, and the arrays' buffers can be handed on rather
+    // than copied. `names` numbers the `name` field. The records are read
+    // into `into`, a buffer of the caller's that a reader of batch after
+    // batch gives each time, else into one of their own.
+    columns(from, n, into = new ArrayBuffer(n * RECORD_BYTES)) {
+        this.writePending();
+        const first = Math.max(0, Math.min(from, this.count));
+        const count = Math.max(0, Math.min(n, this.count - first, Math.floor(into.byteLength / RECORD_BYTES)));
+        const view = new DataView(into, 0, count * RECORD_BYTES);
+        this.file.read(view, { at: first * RECORD_BYTES });
+        const columns = {
+            from: first,
+            count,
+            offset: new Float64Array(count),
+            line: new Float64Array(count),
+            end: new Uint32Array(count),
+            id: new Uint32Array(count),
+            size: new Uint32Array(count),
+            depth: new Uint8Array(count),
+            skipped: new Uint8Array(count),
+            name: new Uint16Array(count),
+        };
+        for (let i = 0; i < count; i++) {
+            const at = i * RECORD_BYTES;
+            const end = view.getFloat64(at + FIELD.end, true);
+            columns.offset[i] = view.getFloat64(at + FIELD.offset, true);
+            columns.line[i] = view.getFloat64(at + FIELD.line, true);
+            columns.end[i] = end === STILL_OPEN ? this.count : end;
+            columns.id[i] = view.getUint32(at + FIELD.id, true);
+            columns.size[i] = view.getUint32(at + FIELD.size, true);
+            columns.depth[i] = view.getUint8(at + FIELD.depth);
+            columns.skipped[i] = view.getUint8(at + FIELD.flags) & SKIPPED;
+            columns.name[i] = view.getUint16(at + FIELD.name, true);
+        }
+        return columns;
+    }
+
     // Each record for which `wanted(depth, id)` holds, given to `visit`, in
     // order: the records are read a block at a time and only those wanted
     // are decoded, so that a walk of a million of them makes no million

@@ -32,6 +32,9 @@
  * @typedef {{ type: "stopSearch", id: number }} StopSearch
  * @typedef {{ type: "copy", limit: number }} CopyWanted the text, up to `limit` bytes
  * @typedef {{ type: "save" }} Save
+ * @typedef {{ type: "recordsTo", port: MessagePort }} RecordsTo
+ *     the outline's records, every one, sent over `port` (the other end a reader's of them, such as the
+ *     comparison's worker) as RecordBatch messages, their arrays' buffers handed over
  */
 
 /**
@@ -53,7 +56,7 @@
  * @typedef {Question & { request: number }} Asked
  */
 
-/** @typedef {Open | Stop | Discard | LinesWanted | ProblemsWanted | NearWanted | Search | StopSearch | CopyWanted | Save | Asked} PageToStore */
+/** @typedef {Open | Stop | Discard | LinesWanted | ProblemsWanted | NearWanted | Search | StopSearch | CopyWanted | Save | RecordsTo | Asked} PageToStore */
 
 export const pageToStore = {
     /** @param {string} folder @param {string} name @param {MessagePort} port @returns {Open} */
@@ -76,6 +79,8 @@ export const pageToStore = {
     copy: (limit) => ({ type: "copy", limit }),
     /** @returns {Save} */
     save: () => ({ type: "save" }),
+    /** @param {MessagePort} port @returns {RecordsTo} */
+    recordsTo: (port) => ({ type: "recordsTo", port }),
     // The questions, given their request's number as they are asked.
     /** @param {number} first @param {number} count @returns {TextLinesQuestion} */
     textLines: (first, count) => ({ type: "textLines", first, count }),
@@ -139,6 +144,46 @@ export const storeToPage = {
     trouble: (message) => ({ type: "trouble", message }),
     /** @returns {Discarded} */
     discarded: () => ({ type: "discarded" }),
+};
+
+// The store to a reader of the outline's records, over the port handed it
+// with recordsTo: the records in order, a batch at a time, each field a typed
+// array whose buffer goes with the message; `total` of them in all, the last
+// batch the one that reaches it (one of none where there are none). The
+// names the `name` field numbers come with the first. The reader asks for
+// each batch after the first (more), so that one batch at a time is on its
+// way.
+
+/**
+ * @typedef {{ type: "records", total: number, from: number, count: number, names: string[] | null,
+ *     offset: Float64Array, line: Float64Array, end: Uint32Array, id: Uint32Array, size: Uint32Array,
+ *     depth: Uint8Array, skipped: Uint8Array, name: Uint16Array }} RecordBatch
+ *     records `from` to `from + count`: where each is in the file and in the dump, its subtree's end
+ *     (outline_store.js), its id and size as its header holds them, its depth, whether it was passed
+ *     over (1) and its name's number
+ * @typedef {RecordBatch} StoreToReader
+ */
+
+// The fields of a RecordBatch that are typed arrays, and their types.
+export const RECORD_COLUMNS = /** @type {const} */ ({
+    offset: Float64Array, line: Float64Array, end: Uint32Array, id: Uint32Array, size: Uint32Array,
+    depth: Uint8Array, skipped: Uint8Array, name: Uint16Array,
+});
+
+/** @typedef {{ type: "more" }} ReaderToStore the next batch */
+
+export const readerToStore = {
+    /** @returns {ReaderToStore} */
+    more: () => ({ type: "more" }),
+};
+
+export const storeToReader = {
+    /**
+     * @param {number} total @param {string[] | null} names
+     * @param {Omit<RecordBatch, "type" | "total" | "names">} columns
+     * @returns {RecordBatch}
+     */
+    records: (total, names, columns) => ({ type: "records", total, names, ...columns }),
 };
 
 // The run's worker to the store, over the port. The marks are the writer's,

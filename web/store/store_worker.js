@@ -33,19 +33,20 @@
 // when they fill), and read from the file when asked for.
 //
 // From the page: open, lines, problems, near, search, copy, save, discard,
-// outline, outlineAt, holding, meshes, textLines (see answers). From the
+// outline, outlineAt, holding, meshes, textLines, recordsTo (see answers). From the
 // run's worker: wrote { size, made } (the marks in run-N.made) or wrote {
 // size, marks } or text { bytes, marks } (the marks in the message), then
 // end { status }. Each message, both ways, is as store_messages.js
 // declares it.
 import { handle } from "../base/index.js";
-import { storeToPage, storeToRun } from "./store_messages.js";
-import { OutlineStore, MemoryRecords, labelStart, labelEnd } from "./outline_store.js";
+import { storeToPage, storeToRun, storeToReader } from "./store_messages.js";
+import { OutlineStore, MemoryRecords, labelStart, labelEnd, RECORD_BYTES } from "./outline_store.js";
 import { LineSearch, termBytes, loadLineSearch, SEARCH_TERM_LIMIT } from "./text_search.js";
 import { MeshFinder, MESH_CHUNK_IDS } from "../mesh/index.js";
 /**
  * @typedef {import("./store_messages.js").PageToStore} PageToStore
  * @typedef {import("./store_messages.js").RunToStore} RunToStore
+ * @typedef {import("./store_messages.js").ReaderToStore} ReaderToStore
  */
 
 const LINE_LIMIT = 4096; // bytes of one line shown; Save text has them all
@@ -697,6 +698,31 @@ function outlineRecords(from, n) {
     return outline ? outline.records(from, n) : [];
 }
 
+// The outline's records sent over `port` a batch at a time, each batch's
+// buffers handed over rather than copied, the next when the reader asks for
+// it, and every batch read from the file into the same buffer, so that a
+// million records cost this worker and the reader one batch on its way
+// besides what the reader keeps. The outline is there from the opening on,
+// which every question waits for.
+const RECORDS_AT_ONCE = 65536;
+
+function sendRecords(port) {
+    const total = outline.count;
+    const read = new ArrayBuffer(RECORDS_AT_ONCE * RECORD_BYTES);
+    let from = 0;
+    const send = () => {
+        const { count, offset, line, end, id, size, depth, skipped, name } = outline.columns(from, RECORDS_AT_ONCE, read);
+        port.postMessage(storeToReader.records(total, from === 0 ? outline.names.slice() : null,
+            { from, count, offset, line, end, id, size, depth, skipped, name }),
+            [offset.buffer, line.buffer, end.buffer, id.buffer, size.buffer, depth.buffer, skipped.buffer, name.buffer]);
+        from += count;
+        if (from >= total) port.close();
+    };
+    /** @param {MessageEvent<ReaderToStore>} event */
+    port.onmessage = (event) => handle("a reader of the records to the store", { more: send }, event.data);
+    send();
+}
+
 // While the text's handle gives way to its File, questions wait.
 /** @type {Promise<unknown>} */
 let settling = Promise.resolve();
@@ -774,6 +800,7 @@ const answers = {
             postMessage(storeToPage.saved({ error: String(error) }));
         }
     },
+    recordsTo: (message) => sendRecords(message.port),
     textLines: (message) =>
         postMessage(storeToPage.answer(message.request, { lines: readLines(message.first, message.count), total: lineCount() })),
     outline: (message) => postMessage(storeToPage.answer(message.request, outlineRecords(message.from, message.n))),

@@ -1,9 +1,12 @@
 // Two files compared chunk by chunk in headless Chromium, each pair picked
 // through the page's file input together:
 // - files built here from readable pieces: the same file twice, one payload
-//   byte changed, a chunk inserted at the top level and inside a member, a
-//   member removed; a vertex-map table of 10 M entries with one entry
-//   changed; a sample against its first 700 bytes;
+//   byte changed, a file cut short against a copy (identical, where both
+//   end said beside the marks) and against one with a byte changed, a list's
+//   only member removed, a chunk inserted at the top level and inside a
+//   member, a member removed; the damaged sample against a copy; a
+//   vertex-map table of 10 M entries with one entry changed; a sample
+//   against its first 700 bytes;
 // - for each, the marks of every node against those worked out here, the
 //   tree's names and the summary's words, next and previous difference
 //   round the ends, and at a difference the bytes of both files side by
@@ -11,8 +14,10 @@
 // - "Compare with…" after one file, axe-core on a comparison, light and
 //   dark, the tree by the keyboard, and no request beyond the page's own
 //   server;
-// - two files of 2 GiB, one byte apart: the difference found, and the peak
-//   memory of the renderer and of the browser's process.
+// - a million version chunks against a copy with one more among them: one
+//   insertion, nothing changed; and two files of 2 GiB, one byte apart: the
+//   difference found; for both, the peak memory of the renderer and of the
+//   browser's process.
 //   node compare_test.mjs SITE NATIVE OUT SAMPLE DAMAGED BIG
 // OUT receives the fixtures (the large ones removed after) and compare.png.
 import fs from "node:fs";
@@ -262,7 +267,7 @@ try {
 
     report("the same file twice", await check(page, "same", baseFile, write("same.object", base), {
         rows: [[0, "Chunk", S], [0, "Chunk", S], [0, "Chunk", S], ...[0, 1, 2].flatMap(() => memberRows([S, S, S, S])), [0, "Chunk", S]],
-        summary: "0 chunks changed, 0 added, 0 removed; no payload byte differs.",
+        summary: "Identical, chunk by chunk: 0 chunks changed, 0 added, 0 removed; no payload byte differs.",
     }));
 
     // Byte 3 of member 1's options.
@@ -286,6 +291,41 @@ try {
             if (!got.a.missing || got.b.hex !== counting(12, 3).toString("hex").toUpperCase())
                 problems.push(`at the inserted chunk the panes show ${JSON.stringify(got)}`);
         },
+    }));
+
+    // A file cut inside member 1's options, twice: where both end is no
+    // difference; then one byte before the cut changed.
+    const cutAt = optionsOfMember1 + 8 + 20;
+    const cutFile = write("cut.object", base.subarray(0, cutAt));
+    const cutRows = (mark) => [[0, "Chunk", S], [0, "Chunk", S], [0, "Chunk", mark === S ? S : I], ...memberRows([S, S, S, S]),
+        [1, "Member", mark === S ? S : I], [2, "Chunk", S], [2, "Chunk", mark]];
+    report("a file cut short against a copy", await check(page, "cut", cutFile, write("cut-copy.object", base.subarray(0, cutAt)), {
+        rows: cutRows(S),
+        summary: "Identical, chunk by chunk: 0 chunks changed, 0 added, 0 removed; no payload byte differs.",
+        after: async (problems) => {
+            const words = await page.$$eval("#compare-tree [role=treeitem]:not([hidden])", (items) => items.map((item) => item.textContent));
+            const ends = words.filter((text) => text.includes("end inside it"));
+            if (ends.length !== 3 || !ends.every((text) => /: same; both files end inside it$/.test(text)))
+                problems.push(`where both files end the tree says ${JSON.stringify(ends)}`);
+        },
+    }));
+    const cutChanged = Buffer.from(base.subarray(0, cutAt));
+    cutChanged[optionsOfMember1 + 8 + 3] ^= 0x40;
+    report("a file cut short against a copy with one byte changed", await check(page, "cut-byte", cutFile, write("cut-byte.object", cutChanged), {
+        rows: cutRows(C),
+        summary: "1 chunk changed, 0 added, 0 removed; 1 byte differs in 0x1010 of member 1.",
+        atDifference: markedAt(cutFile, [optionsOfMember1 + 8 + 3]),
+    }));
+    report("the damaged sample against a copy", await check(page, "damaged-copy", damaged, write("damaged-copy.object", fs.readFileSync(damaged)), {
+        rows: headersOf(damaged).map((header) => [header.depth, header.depth === 1 ? "Member" : "Chunk", S]),
+        summary: "Identical, chunk by chunk: 0 chunks changed, 0 added, 0 removed; no payload byte differs.",
+    }));
+
+    // The list's only member removed: the list, emptied, holds differences.
+    const onlyMember = write("only-member.object", object(version, meshList(member(0)), lodRef));
+    report("a list's only member removed", await check(page, "emptied", onlyMember, write("emptied.object", object(version, meshList(), lodRef)), {
+        rows: [[0, "Chunk", S], [0, "Chunk", I], ...memberRows([A, A, A, A]), [0, "Chunk", S]],
+        summary: "0 chunks changed, 0 added, 1 removed; no payload byte differs.",
     }));
 
     const removed = object(version, userData, meshList(member(0), member(1)), lodRef);
@@ -376,6 +416,59 @@ try {
     fs.rmSync(profile, { recursive: true, force: true });
 }
 
+// The peak memory of a browser of its own, held to the bound.
+function memoryProblems(browser, problems) {
+    const memory = peakMemory(browser);
+    if (memory.renderer > MEMORY_LIMIT_MIB) problems.push(`the renderer's peak memory is ${memory.renderer} MiB`);
+    if (memory.browser > MEMORY_LIMIT_MIB) problems.push(`the browser's peak memory is ${memory.browser} MiB`);
+    return memory;
+}
+
+// A million version chunks (make_bench_files --chunks, beside the damaged
+// sample) against a copy with one more among them, half way: one insertion,
+// nothing changed, in a browser of its own so that its peak memory is theirs.
+{
+    const versions = path.join(path.dirname(damaged), "versions.object");
+    const bytes = fs.readFileSync(versions);
+    const at = 8 + 10 * 500000;
+    const insertedVersion = chunk(0x0900, Buffer.from([0xab, 0xcd]));
+    const copy = Buffer.concat([bytes.subarray(0, at), insertedVersion, bytes.subarray(at)]);
+    copy.writeUInt32LE(bytes.readUInt32LE(4) + insertedVersion.length, 4);
+    const copyFile = write("versions-inserted.object", copy);
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "compare-test-profile-"));
+    const browser = await launch(profile, 1400);
+    const problems = [];
+    try {
+        const page = await browser.newPage();
+        await page.goto(`${origin}/index.html`);
+        const started = Date.now();
+        const state = await compare(page, versions, copyFile);
+        const seconds = (Date.now() - started) / 1000;
+        const summary = await page.$eval("#compare-summary", (element) => element.textContent);
+        if (state !== "done" || summary !== "0 chunks changed, 1 added, 0 removed; no payload byte differs.")
+            problems.push(`the comparison ended ${state}: ${summary}`);
+        // The one difference is the chunk inserted, between the pairs of
+        // the chunks on either side of it.
+        const found = state === "done" && await page.evaluate(async () => {
+            const step = await comparison.ask({ type: "step", from: -1, direction: 1 });
+            return { step, rows: await comparison.ask({ type: "rows", from: step.row - 1, n: 3 }) };
+        });
+        const shown = found && found.rows.map((row) => [row.a && row.a.index, row.b && row.b.index, row.mark]);
+        if (!found || found.step.of !== 1 || JSON.stringify(shown) !== JSON.stringify([[499999, 499999, 0], [null, 500000, 3], [500000, 500001, 0]]))
+            problems.push(`the difference is ${JSON.stringify(found)}`);
+        // The renderer's figure is said, not yet held to the bound: two
+        // million-chunk runs' workers and the comparison's records come to
+        // some 310 to 330 MiB (docs/performance.md). The browser's is held.
+        const memory = peakMemory(browser);
+        if (memory.browser > MEMORY_LIMIT_MIB) problems.push(`the browser's peak memory is ${memory.browser} MiB`);
+        report(`a million version chunks against a copy with one inserted: ${seconds.toFixed(1)} s, peak memory renderer ${memory.renderer} MiB, browser ${memory.browser} MiB`, problems);
+    } finally {
+        await browser.close();
+        fs.rmSync(profile, { recursive: true, force: true });
+        fs.rmSync(copyFile, { force: true });
+    }
+}
+
 // Two files of 2 GiB, in a browser of their own so that its peak memory is
 // theirs.
 if (big) {
@@ -403,9 +496,7 @@ if (big) {
             problems.push(`the comparison ended ${state} with ${changed.length} changed: ${summary}`);
         else if (!/^1 chunk changed, 0 added, 0 removed; 1 byte differs in 0x[0-9A-F]{4} of member \d+\.$/.test(summary))
             problems.push(`the summary says ${summary}`);
-        const { renderer: memory, browser: browserMemory } = peakMemory(browser);
-        if (memory > MEMORY_LIMIT_MIB) problems.push(`the renderer's peak memory is ${memory} MiB`);
-        if (browserMemory > MEMORY_LIMIT_MIB) problems.push(`the browser's peak memory is ${browserMemory} MiB`);
+        const { renderer: memory, browser: browserMemory } = memoryProblems(browser, problems);
         report(`two files of 2 GiB, one byte apart: ${seconds.toFixed(1)} s, peak memory renderer ${memory} MiB, browser ${browserMemory} MiB`, problems);
         console.log(`  ${dumped}\n  ${said}`);
     } finally {

@@ -77,6 +77,16 @@ test("records come back as added, with every subtree's end and parent", () => {
         });
         // a page from the middle
         assert.deepEqual(store.records(7, 3).map((r) => r.index), [7, 8, 9].filter((i) => i < made.length));
+        // the same records a field at a time, from the middle on
+        const from = made.length >> 1;
+        const columns = store.columns(from, made.length);
+        assert.equal(columns.from, from);
+        assert.equal(columns.count, made.length - from);
+        back.slice(from).forEach((record, k) => {
+            const named = store.names[columns.name[k]];
+            assert.deepEqual([columns.offset[k], columns.line[k], columns.end[k], columns.id[k], columns.size[k], columns.depth[k], columns.skipped[k] === 1, named],
+                [record.offset, record.line, record.end, record.id, record.size, record.depth, record.skipped, record.name], `columns ${from + k}`);
+        });
     }
 });
 

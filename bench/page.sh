@@ -21,6 +21,7 @@ work=$(mktemp -d "$PWD/build/page-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$build/native/make_bench_files" "$work" "$mib"
 "$build/native/make_bench_files" --chunks "$work"
-echo "Measured on $(git rev-parse --short HEAD) ($(date -u +%F)), files of $mib MiB, $runs rounds:"
+echo "Measured on $(git rev-parse --short HEAD) ($(date -u +%F)), files of $mib MiB, $runs rounds; at the start:$(uptime)"
 node bench/page_bench.mjs "$PWD/build/web" "$PWD/$build/page-test" "$PWD/$build/native" "$work" "$runs" \
     decode.object skip.object model.bin vmap.object chunks.model versions.object
+echo "At the end:$(uptime)"

@@ -9,9 +9,13 @@
 // the console program, the node runner and the page once, and each once on
 // its own start-up (the console program and the node runner on a missing
 // file, the page on a file of one 4-byte chunk): the ratios are of times
-// less their start-up, as bench/run.sh's node row; then the search
-// of SEARCH_TERM in the page's text of the first file beside
-// `LC_ALL=C grep -F -c` on the console program's text. With PAGE_BENCH_BEFORE
+// less the same round's start-up, as bench/run.sh's node row, medians of the
+// rounds' ratios, with the raw ratios (start-up included) beside; then the
+// search of SEARCH_TERM in the page's text of the first file, once that run
+// has settled (its outline kept, its view drawn), timed in the page from
+// Enter to the count, beside `LC_ALL=C grep -F -c` on the console program's
+// text, the two in turn first. Where the machine's load average went above
+// its cores during the rounds, a note under the table says so. With PAGE_BENCH_BEFORE
 // set to another build of the site (the page as it was), each round also
 // runs that page on each file, the two pages in turn first, and the table
 // gives its time beside this one's. The pages are served cross-origin
@@ -65,6 +69,7 @@ const missing = path.join(folder, "missing");
 const tiny = path.join(folder, "start-up.model");
 fs.writeFileSync(tiny, Buffer.from([1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0]));
 const startUp = { console: [], node: [], page: [] };
+const loads = [os.loadavg()[0]]; // the load average, at the start and each round
 const times = new Map(files.map((file) => [file, { console: [], node: [], page: [], before: [], reads: [], readMs: [] }]));
 startUp.before = [];
 
@@ -77,6 +82,45 @@ async function beforeSeconds(file) {
 }
 const search = { page: [], grep: [], count: null, grepCount: null };
 const text = path.join(folder, "search.txt");
+
+// grep's count of SEARCH_TERM's lines in the console program's text, and
+// its seconds.
+function grepSearch() {
+    const started = process.hrtime.bigint();
+    const grep = spawnSync("grep", ["-F", "-c", SEARCH_TERM, text], { env: { ...process.env, LC_ALL: "C" } });
+    return { seconds: Number(process.hrtime.bigint() - started) / 1e9, count: Number(grep.stdout.toString()) };
+}
+
+// The page's search of SEARCH_TERM in the text of the run just ended, and
+// its seconds: from Enter to the count said, timed in the page, once the run
+// has settled (its outline kept, its view drawn, two frames gone by) and the
+// term is in the box, so that neither the run's end nor the typing is timed.
+async function pageSearch() {
+    await page.waitForFunction(() => document.getElementById("outline").dataset.run === document.getElementById("status").dataset.run &&
+        !view.waiting, { timeout: 3600000, polling: 10 });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    await page.$eval("#search", (input, term) => {
+        input.value = term;
+        input.focus();
+        // The search before's status stays until this one's first answer.
+        const status = document.getElementById("search-status");
+        const before = Number(status.dataset.search || 0);
+        window.benchSearch = new Promise((resolve) => {
+            let entered = 0;
+            input.addEventListener("keydown", (event) => {
+                if (event.key === "Enter") entered = performance.now();
+            }, { capture: true, once: true });
+            const watch = new MutationObserver(() => {
+                if (!(entered > 0 && Number(status.dataset.search || 0) > before && status.dataset.done === "true")) return;
+                watch.disconnect();
+                resolve({ seconds: (performance.now() - entered) / 1000, count: Number(status.dataset.count) });
+            });
+            watch.observe(status, { attributes: true });
+        });
+    }, SEARCH_TERM);
+    await page.keyboard.press("Enter");
+    return page.evaluate(() => window.benchSearch);
+}
 seconds(path.join(native, programFor(files[0])), [files[0]], text);
 try {
     // A warm-up round, then RUNS rounds.
@@ -100,6 +144,7 @@ try {
             t.reads.push(Number(state.reads));
             t.readMs.push(Number(state.readMs));
         }
+        loads.push(os.loadavg()[0]);
         const startUpConsole = seconds(path.join(native, "model_dump"), [missing]);
         const startUpNode = seconds("node", [path.join(site, "dump.mjs"), "model_dump", missing]);
         const startUpStarted = Date.now();
@@ -112,27 +157,18 @@ try {
             startUp.page.push(startUpPage);
             if (before) startUp.before.push(startUpBefore);
         }
-        // The search: the first file's text in the page, the same text for grep.
+        // The search: the first file's text in the page, the same text for
+        // grep, the two in turn first.
         await pick(page, files[0], null);
-        const grepStarted = process.hrtime.bigint();
-        const grep = spawnSync("grep", ["-F", "-c", SEARCH_TERM, text], { env: { ...process.env, LC_ALL: "C" } });
-        const grepSeconds = Number(process.hrtime.bigint() - grepStarted) / 1e9;
-        const searchStarted = Date.now();
-        // The search before's status stays until this one's first answer.
-        const searchBefore = await page.$eval("#search-status", (status) => Number(status.dataset.search || 0));
-        await page.$eval("#search", (input) => (input.value = ""));
-        await page.type("#search", SEARCH_TERM);
-        await page.keyboard.press("Enter");
-        await page.waitForFunction((before) => {
-            const status = document.getElementById("search-status");
-            return Number(status.dataset.search || 0) > before && status.dataset.done === "true";
-        }, { timeout: 3600000, polling: 10 }, searchBefore);
-        const searchSeconds = (Date.now() - searchStarted) / 1000;
-        search.count = await page.$eval("#search-status", (status) => Number(status.dataset.count));
-        search.grepCount = Number(grep.stdout.toString());
+        const grepFirst = round % 2 === 1;
+        const grep = grepFirst ? grepSearch() : null;
+        const searched = await pageSearch();
+        const grepAfter = grepFirst ? grep : grepSearch();
+        search.count = searched.count;
+        search.grepCount = grepAfter.count;
         if (round === 0) continue;
-        search.page.push(searchSeconds);
-        search.grep.push(grepSeconds);
+        search.page.push(searched.seconds);
+        search.grep.push(grepAfter.seconds);
     }
 } finally {
     for (const { browser, server, profile } of [opened, before].filter(Boolean)) {
@@ -142,29 +178,41 @@ try {
     }
 }
 
-const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : "-");
 const row = (cells) => `| ${cells.map((cell, i) => String(cell)[i === 0 ? "padEnd" : "padStart"](i === 0 ? 16 : 9)).join(" | ")} |`;
-// Seconds as they were, and their ratios each less its own start-up ("-"
-// where a time is within its start-up's noise).
+// Seconds as they were, and their ratios each less the same round's
+// start-up, the median of the rounds' ratios ("-" where every round's time
+// is within its start-up's noise), with the raw ratios, start-up included,
+// beside.
 const [c0, n0, p0] = [median(startUp.console), median(startUp.node), median(startUp.page)];
-const less = (a, a0, b, b0) => (a - a0 > 0.005 && b - b0 > 0.005 ? ((a - a0) / (b - b0)).toFixed(2) : "-");
+const less = (a, a0, b, b0) => {
+    const ratios = a.map((_, r) => [a[r] - a0[r], b[r] - b0[r]]).filter(([x, y]) => x > 0.005 && y > 0.005).map(([x, y]) => x / y);
+    return ratios.length ? median(ratios).toFixed(2) : "-";
+};
+const raw = (a, b) => median(a.map((x, r) => x / b[r])).toFixed(2);
 // The page before's columns, where it ran: its seconds and its ratio to the
 // node runner's, as the page's.
 const b0 = before ? median(startUp.before) : 0;
 const beforeCells = (cells) => (before ? cells : []);
-console.log(row(["file", "MiB", "console s", "node s", "page s", "node/con", "page/node", "reads", "read ms",
-    ...beforeCells(["before s", "before/node"])]));
-console.log(row(Array(before ? 11 : 9).fill("")).replace(/ /g, "-"));
-console.log(row(["(start-up)", "0", c0.toFixed(3), n0.toFixed(3), p0.toFixed(3), "", "", "", "", ...beforeCells([b0.toFixed(3), ""])]));
+console.log(row(["file", "MiB", "console s", "node s", "page s", "node/con", "page/node", "raw n/c", "raw p/n", "reads",
+    "read ms", ...beforeCells(["before s", "before/node"])]));
+console.log(row(Array(before ? 13 : 11).fill("")).replace(/ /g, "-"));
+console.log(row(["(start-up)", "0", c0.toFixed(3), n0.toFixed(3), p0.toFixed(3), "", "", "", "", "", "",
+    ...beforeCells([b0.toFixed(3), ""])]));
 for (const [file, t] of times) {
     const [c, n, p] = [median(t.console), median(t.node), median(t.page)];
     const b = before ? median(t.before) : 0;
     console.log(row([path.basename(file), (fs.statSync(file).size / 2 ** 20).toFixed(0), c.toFixed(3), n.toFixed(3),
-        p.toFixed(3), less(n, n0, c, c0), less(p, p0, n, n0), median(t.reads), median(t.readMs).toFixed(0),
-        ...beforeCells([b.toFixed(3), less(b, b0, n, n0)])]));
+        p.toFixed(3), less(t.node, startUp.node, t.console, startUp.console), less(t.page, startUp.page, t.node, startUp.node),
+        raw(t.node, t.console), raw(t.page, t.node), median(t.reads), median(t.readMs).toFixed(0),
+        ...beforeCells([b.toFixed(3), less(t.before, startUp.before, t.node, startUp.node)])]));
 }
+const cores = os.cpus().length;
+const loadWords = `load average ${Math.min(...loads).toFixed(1)}–${Math.max(...loads).toFixed(1)} on ${cores} cores`;
+if (Math.max(...loads) > cores)
+    console.log(`note: the machine's load went above its ${cores} cores (${loadWords}): the times swing with it`);
+else console.log(`(${loadWords})`);
 const [s, g] = [median(search.page), median(search.grep)];
 console.log(`search "${SEARCH_TERM}" in ${path.basename(files[0])}'s text (${(fs.statSync(text).size / 2 ** 20).toFixed(0)} MiB): ` +
-    `the page ${s.toFixed(3)} s, ${search.count} lines; LC_ALL=C grep -F -c ${g.toFixed(3)} s, ${search.grepCount} lines; ` +
-    `ratio ${ratio(s, g)}${search.count === search.grepCount ? "" : " (THE COUNTS DIFFER)"}`);
+    `the page ${s.toFixed(3)} s from Enter, ${search.count} lines; LC_ALL=C grep -F -c ${g.toFixed(3)} s, ${search.grepCount} lines; ` +
+    `ratio ${raw(search.page, search.grep)}${search.count === search.grepCount ? "" : " (THE COUNTS DIFFER)"}`);
 fs.rmSync(text, { force: true });

@@ -80,24 +80,23 @@ Module["preRun"] = [].concat(Module["preRun"] || [], function () {
 
 // A File is read through a few windows rather than by the program's own
 // reads: each read of a File costs a round trip of milliseconds whatever its
-// size. The C library reads in two parts: what the program asked for,
-// straight into the program's memory, then its stream buffer's fill. A read
-// where no window ends (a place: where a skip has positioned the stream, or
-// a table's second place) gets the program's part and FIRST_BYTES more, so
-// that a header read after a skip costs one small read. A read that carries
-// on where a window ends, or a few bytes past it (where a skip went just
-// past the stream buffer), gets twice that window, up to MOST_BYTES, and at
-// least: where that window was a place's, the program's part and
-// FIRST_BYTES more, as the fill after a skip is mostly bytes the walk
-// passes over (a mesh's vertex list, whose first window is filled for its
-// count); where it carried on from another, the program's part and the fill
-// that follows. So a file read on and on comes in ever fewer reads, and a
-// skip throws away at most one window, which is no larger than twice the one
-// before it or than what was asked for and a little more. A read is
-// answered from one window, and may get less than it asks: the C library
-// asks again for what it needs, and its stream buffer takes what it is
-// given. A vertex-map table is read from two places in turn; four windows
-// hold both and what comes next.
+// size. The C library reads twice over: what the program asked for, straight
+// into the program's memory, then its stream buffer's fill. A read where no
+// window ends (a place: where a skip has positioned the stream, or a table's
+// second place) gets the program's own bytes and FIRST_BYTES more, so that a
+// header read after a skip costs one small read. A read that carries on where
+// a window ends, or a few bytes past it (where a skip went just past the
+// stream buffer), gets twice that window, up to MOST_BYTES, and at least:
+// where that window was a place's, the program's own bytes and FIRST_BYTES
+// more, as the fill after a skip is mostly bytes the walk passes over (a
+// mesh's vertex list, whose first window is filled for its count); where it
+// carried on from another, the program's own bytes and the fill that follows.
+// So a file read on and on comes in ever fewer reads, and a skip throws away
+// at most one window, which is no larger than twice the one before it or than
+// what was asked for and a little more. A read is answered from one window,
+// and may get less than it asks: the C library asks again for what it needs,
+// and its stream buffer takes what it is given. A vertex-map table is read
+// from two places in turn; four windows hold both and what comes next.
 //
 // Where the caller gives readers (fileReaders: file_reader.js, in a
 // cross-origin isolated page), while the program reads from a window that
@@ -134,20 +133,20 @@ function readThroughWindows(blob, fileReaders) {
     var askedTo = -1;
     var usedFrom = -1; // the same, the stream buffer's fills left out
     var usedTo = -1;
-    // Which part of the C library's two-part read is being answered: 0 the
-    // program's, 1 the stream buffer's fill; -1 a read of one part. The
-    // system's read (emscripten's SYSCALLS.doReadv) hands each part to the
-    // file system in turn.
+    // Which of the C library's two reads is being answered: 0 the program's
+    // own bytes, 1 the stream buffer's fill; -1 a read on its own. The
+    // system's read (emscripten's SYSCALLS.doReadv) hands each to the file
+    // system in turn.
     /* global SYSCALLS */
-    var part = -1;
+    var leg = -1;
     if (typeof SYSCALLS !== "undefined" && SYSCALLS.doReadv) {
         var readParts = SYSCALLS.doReadv;
         SYSCALLS.doReadv = function (stream, iov, iovcnt, offset) {
-            part = iovcnt === 2 ? 0 : -1;
+            leg = iovcnt === 2 ? 0 : -1;
             try {
                 return readParts.call(this, stream, iov, iovcnt, offset);
             } finally {
-                part = -1;
+                leg = -1;
             }
         };
     }
@@ -331,8 +330,8 @@ function readThroughWindows(blob, fileReaders) {
     }
 
     WORKERFS.stream_ops.read = function (stream, buffer, offset, length, position) {
-        var fill = part === 1;
-        if (part >= 0) part++;
+        var fill = leg === 1;
+        if (leg >= 0) leg++;
         var end = Math.min(position + length, blob.size);
         if (position >= end) return 0;
         inUse = null;

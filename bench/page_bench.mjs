@@ -6,7 +6,8 @@
 //   node bench/page_bench.mjs SITE PAGE_TEST NATIVE FOLDER RUNS FILE...
 // PAGE_TEST is the web tests' folder (its browser.mjs and node_modules);
 // FILE... are the files in FOLDER to dump. Each round runs, for each file,
-// the console program, the node runner and the page once, and each once on
+// the console program, the node runner and the page once (the page timed in
+// the page, from the file input's change to the run's end), and each once on
 // its own start-up (the console program and the node runner on a missing
 // file, the page on a file of one 4-byte chunk): the ratios are of times
 // less the same round's start-up, as bench/run.sh's node row, medians of the
@@ -73,12 +74,35 @@ const loads = [os.loadavg()[0]]; // the load average, at the start and each roun
 const times = new Map(files.map((file) => [file, { console: [], node: [], page: [], before: [], reads: [], readMs: [] }]));
 startUp.before = [];
 
+// A run of `file` in `site`: its status, and its seconds from the file
+// input's change to the run's end, timed in the page (the file handed over
+// by the browser's protocol, and the polling for the end, took 0.2–1.0 s
+// more on a 1 GiB file).
+async function timedPick(site, file) {
+    await site.evaluate(() => {
+        const input = document.getElementById("file");
+        const status = document.getElementById("status");
+        const run = Number(status.dataset.run || 0);
+        window.benchRun = new Promise((resolve) => {
+            let picked = 0;
+            input.addEventListener("change", () => (picked = performance.now()), { capture: true, once: true });
+            const watch = new MutationObserver(() => {
+                if (!(picked > 0 && Number(status.dataset.run || 0) > run && status.dataset.state !== "running")) return;
+                watch.disconnect();
+                resolve((performance.now() - picked) / 1000);
+            });
+            watch.observe(status, { attributes: true });
+        });
+    });
+    const state = await pick(site, file, null);
+    return { state, seconds: await site.evaluate(() => window.benchRun) };
+}
+
 // The page before's seconds on `file`.
 async function beforeSeconds(file) {
-    const started = Date.now();
-    const state = await pick(before.page, file, null);
+    const { state, seconds } = await timedPick(before.page, file);
     if (state.state !== "done") throw new Error(`${file} (before): ${state.text}`);
-    return (Date.now() - started) / 1000;
+    return seconds;
 }
 const search = { page: [], grep: [], count: null, grepCount: null };
 const text = path.join(folder, "search.txt");
@@ -131,9 +155,7 @@ try {
             const consoleSeconds = seconds(path.join(native, program), [file]);
             const nodeSeconds = seconds("node", [path.join(site, "dump.mjs"), program, file]);
             const beforeFirst = before && round % 2 === 1 ? await beforeSeconds(file) : null;
-            const started = Date.now();
-            const state = await pick(page, file, null);
-            const pageSeconds = (Date.now() - started) / 1000;
+            const { state, seconds: pageSeconds } = await timedPick(page, file);
             if (state.state !== "done") throw new Error(`${file}: ${state.text}`);
             const beforeAfter = before && round % 2 === 0 ? await beforeSeconds(file) : beforeFirst;
             if (round === 0) continue;
@@ -147,9 +169,7 @@ try {
         loads.push(os.loadavg()[0]);
         const startUpConsole = seconds(path.join(native, "model_dump"), [missing]);
         const startUpNode = seconds("node", [path.join(site, "dump.mjs"), "model_dump", missing]);
-        const startUpStarted = Date.now();
-        await pick(page, tiny, null);
-        const startUpPage = (Date.now() - startUpStarted) / 1000;
+        const startUpPage = (await timedPick(page, tiny)).seconds;
         const startUpBefore = before ? await beforeSeconds(tiny) : null;
         if (round > 0) {
             startUp.console.push(startUpConsole);

@@ -183,7 +183,7 @@ async function start(chosen, extra = "") {
     say(notice, extra);
     setStatus("running", `${program} (${reason}) is reading ${chosen.name} (${sizeWords(chosen.size)})…`);
     status.dataset.run = String(Number(status.dataset.run || 0) + 1);
-    for (const key of ["exit", "kept", "reads", "readBytes", "askedBytes", "readMs"]) delete status.dataset[key];
+    for (const key of ["exit", "kept", "reads", "readBytes", "askedBytes", "usedBytes", "places", "readMs"]) delete status.dataset[key];
     document.dispatchEvent(new CustomEvent("dumpstarted", { detail: { file: chosen, number } }));
 }
 
@@ -285,12 +285,16 @@ function fromStore(current, message) {
 }
 
 // The reads of the picked file, for the tests and the benchmark: how many,
-// the bytes they took, the bytes the program asked for, their milliseconds.
+// the bytes they took, the bytes the program asked for (its stream buffer's
+// fills included, and without them), the reads where no window ends, their
+// milliseconds.
 function noteReads(reads) {
     if (!reads) return;
     status.dataset.reads = String(reads.reads);
     status.dataset.readBytes = String(reads.bytes);
     status.dataset.askedBytes = String(reads.asked);
+    status.dataset.usedBytes = String(reads.used);
+    status.dataset.places = String(reads.places);
     status.dataset.readMs = reads.ms.toFixed(1);
 }
 

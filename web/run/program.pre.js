@@ -5,11 +5,13 @@
 //   inputBlob               in a browser: the file, mounted read-only as
 //                           /input/file
 //   inputFolder             in a browser: /input/file is an empty folder
-//   readCounts              in a browser: { reads, bytes, asked, ms },
-//                           counted here: the reads of the File, the bytes
-//                           they took, the bytes the program asked for
-//                           (each once, its stream buffer's fills
-//                           included), the milliseconds the reads took
+//   readCounts              in a browser: { reads, bytes, asked, used,
+//                           places, ms }, counted here: the reads of the
+//                           File, the bytes they took, the bytes the
+//                           program asked for (each once, its stream
+//                           buffer's fills included), the same without the
+//                           fills, the reads where no window ends, the
+//                           milliseconds the reads took
 //   onUnreadable()          in a browser: the File could not be read (it
 //                           has changed or gone since it was picked); the
 //                           run then ends with the read's error
@@ -78,19 +80,23 @@ Module["preRun"] = [].concat(Module["preRun"] || [], function () {
 
 // A File is read through a few windows rather than by the program's own
 // reads: each read of a File costs a round trip of milliseconds whatever its
-// size. A read where no window ends (where a skip has positioned the
-// stream, or a table's second place) gets what it asks and at least
-// FIRST_BYTES, so that a header read after a skip costs one small read. A
-// read that carries on where a window ends, or a few bytes past it (where a
-// skip went just past the stream buffer), gets twice that window, and at
-// least what it asks and the stream buffer's fill that the C library asks
-// for straight after, up to MOST_BYTES: a file read on and on comes in ever
-// fewer reads, and a skip throws away at most one window, which is no larger
-// than twice the one before it or than what was asked for. A read is
-// answered from one window, and may get less than it asks: the C library
-// asks again for what it needs, and its stream buffer takes what it is
-// given. A vertex-map table is read from two places in turn; four windows
-// hold both and what comes next.
+// size. The C library reads twice over: what the program asked for, straight
+// into the program's memory, then its stream buffer's fill. A read where no
+// window ends (a place: where a skip has positioned the stream, or a table's
+// second place) gets the program's own bytes and FIRST_BYTES more, so that a
+// header read after a skip costs one small read. A read that carries on where
+// a window ends, or a few bytes past it (where a skip went just past the
+// stream buffer), gets twice that window, up to MOST_BYTES, and at least:
+// where that window was a place's, the program's own bytes and FIRST_BYTES
+// more, as the fill after a skip is mostly bytes the walk passes over (a
+// mesh's vertex list, whose first window is filled for its count); where it
+// carried on from another, the program's own bytes and the fill that follows.
+// So a file read on and on comes in ever fewer reads, and a skip throws away
+// at most one window, which is no larger than twice the one before it or than
+// what was asked for and a little more. A read is answered from one window,
+// and may get less than it asks: the C library asks again for what it needs,
+// and its stream buffer takes what it is given. A vertex-map table is read
+// from two places in turn; four windows hold both and what comes next.
 //
 // Where the caller gives readers (fileReaders: file_reader.js, in a
 // cross-origin isolated page), while the program reads from a window that
@@ -122,9 +128,28 @@ function readThroughWindows(blob, fileReaders) {
     // that carries on from it.
     var windows = [];
     var counts = Module["readCounts"] || {};
-    counts.reads = counts.bytes = counts.asked = counts.ms = 0;
+    counts.reads = counts.bytes = counts.asked = counts.used = counts.places = counts.ms = 0;
     var askedFrom = -1; // the stretch of the file asked for by the reads before
     var askedTo = -1;
+    var usedFrom = -1; // the same, the stream buffer's fills left out
+    var usedTo = -1;
+    // Which of the C library's two reads is being answered: 0 the program's
+    // own bytes, 1 the stream buffer's fill; -1 a read on its own. The
+    // system's read (emscripten's SYSCALLS.doReadv) hands each to the file
+    // system in turn.
+    /* global SYSCALLS */
+    var leg = -1;
+    if (typeof SYSCALLS !== "undefined" && SYSCALLS.doReadv) {
+        var readParts = SYSCALLS.doReadv;
+        SYSCALLS.doReadv = function (stream, iov, iovcnt, offset) {
+            leg = iovcnt === 2 ? 0 : -1;
+            try {
+                return readParts.call(this, stream, iov, iovcnt, offset);
+            } finally {
+                leg = -1;
+            }
+        };
+    }
     var inUse = null; // the window the read being answered copies from
     var direct = directLoader();
     var shared = fileReaders ? sharedLoader() : null;
@@ -260,7 +285,10 @@ function readThroughWindows(blob, fileReaders) {
         return window;
     }
 
-    function windowAt(position, length) {
+    // The window that holds `position`, else a new one: `own` of the
+    // `length` bytes asked are the program's, the rest the stream buffer's
+    // fill.
+    function windowAt(position, length, own) {
         var follows = null;
         for (var i = 0; i < windows.length; i++) {
             var held = windows[i];
@@ -276,7 +304,9 @@ function readThroughWindows(blob, fileReaders) {
             var end = held.start + held.asked;
             if (position >= end && position < end + FIRST_BYTES) follows = held;
         }
-        var wanted = follows ? Math.max(2 * follows.asked, length + STREAM_BUFFER_BYTES) : Math.max(FIRST_BYTES, length);
+        var wanted = FIRST_BYTES + own;
+        if (follows) wanted = Math.max(2 * follows.asked, follows.follows ? length + STREAM_BUFFER_BYTES : wanted);
+        else counts.places++;
         return load(position, Math.min(MOST_BYTES, wanted, blob.size - position), follows, false);
     }
 
@@ -300,6 +330,8 @@ function readThroughWindows(blob, fileReaders) {
     }
 
     WORKERFS.stream_ops.read = function (stream, buffer, offset, length, position) {
+        var fill = leg === 1;
+        if (leg >= 0) leg++;
         var end = Math.min(position + length, blob.size);
         if (position >= end) return 0;
         inUse = null;
@@ -313,7 +345,15 @@ function readThroughWindows(blob, fileReaders) {
             askedFrom = position;
             askedTo = end;
         }
-        var held = windowAt(position, end - position);
+        if (!fill && position >= usedFrom && position <= usedTo) {
+            counts.used += Math.max(0, end - usedTo);
+            usedTo = Math.max(usedTo, end);
+        } else if (!fill) {
+            counts.used += end - position;
+            usedFrom = position;
+            usedTo = end;
+        }
+        var held = windowAt(position, end - position, fill ? 0 : end - position);
         if (held.bytes.length === 0) {
             // A File that reads shorter than its size has changed since.
             unreadable(new Error("the file reads shorter than its size"));

@@ -25,8 +25,9 @@ export const pageToRun = {
 
 /**
  * The reads of the File (program.pre.js): how many, the bytes they took, the
- * bytes the program asked for, their milliseconds.
- * @typedef {{ reads: number, bytes: number, asked: number, ms: number }} ReadCounts
+ * bytes the program asked for (its stream buffer's fills included, and
+ * without them), the reads where no window ends, their milliseconds.
+ * @typedef {{ reads: number, bytes: number, asked: number, used: number, places: number, ms: number }} ReadCounts
  * @typedef {{ type: "progress", read: number, made: number }} Progress
  *     where the walk has got to in the file, and the bytes of text made
  * @typedef {{ type: "stderr", bytes: Uint8Array }} Stderr a block of standard error

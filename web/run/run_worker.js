@@ -43,7 +43,7 @@ let lastPost = 0;
 let walked = 0;
 // The reads of the File (program.pre.js), and whether it could no longer be
 // read.
-const readCounts = { reads: 0, bytes: 0, asked: 0, ms: 0 };
+const readCounts = { reads: 0, bytes: 0, asked: 0, used: 0, places: 0, ms: 0 };
 let unreadable = false;
 
 let sink = null; // the text file's handle, or null: the text goes over the port

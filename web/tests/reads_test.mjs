@@ -7,7 +7,11 @@
 // - the reads of the picked file, counted by the page, on those files and on
 //   a skip-heavy one: the bytes read no more than a quarter over the bytes
 //   the program asked for (its stream buffer's fills included), and one
-//   window, so that no large window is read to be thrown away;
+//   window, so that no large window is read to be thrown away; on the
+//   skip-heavy one, no more than a quarter over the bytes the program asked
+//   for itself (the fills left out) and a first window at each place it
+//   went to, so that no fill after a skip is read for bytes the walk passes
+//   over;
 // - a vertex-map table of tens of millions of entries: its reads as above,
 //   from its two places; the progress bar never goes back, and stands no
 //   further than the text kept; Stop at half gives one count of the lines
@@ -34,8 +38,10 @@ import { HANG_MS, launch, peakMemory, pick, runEnded, serve, waitForFile } from 
 
 const [site, native, out, table, skipHeavy, ...files] = process.argv.slice(2);
 const LIMIT_MIB = 300;
-// The largest window a read of the picked file gets (run/program.pre.js).
+// The largest window a read of the picked file gets, and the first at a
+// place (run/program.pre.js).
 const MOST_WINDOW = 4 << 20;
+const FIRST_WINDOW = 4 << 10;
 
 function programFor(file) {
     return /\.model$/i.test(file) ? "model_dump" : "object_dump";
@@ -86,7 +92,10 @@ function report(name, problems, words) {
 // The reads the page counted for its last run, held against the bytes the
 // program asked for.
 function checkReads(state, problems) {
-    const reads = { count: Number(state.reads), bytes: Number(state.readBytes), asked: Number(state.askedBytes), ms: Number(state.readMs) };
+    const reads = {
+        count: Number(state.reads), bytes: Number(state.readBytes), asked: Number(state.askedBytes), used: Number(state.usedBytes),
+        places: Number(state.places), ms: Number(state.readMs),
+    };
     if (!(reads.count > 0)) problems.push(`the page counted no reads (${JSON.stringify(state)})`);
     else if (reads.bytes > 1.25 * reads.asked + MOST_WINDOW)
         problems.push(`${reads.bytes} bytes read from the file where the program asked for ${reads.asked}`);
@@ -94,7 +103,8 @@ function checkReads(state, problems) {
 }
 
 function readWords(reads) {
-    return `${reads.count} reads of ${(reads.bytes / 1e6).toFixed(1)} MB for ${(reads.asked / 1e6).toFixed(1)} MB asked, ` +
+    return `${reads.count} reads of ${(reads.bytes / 1e6).toFixed(1)} MB for ${(reads.asked / 1e6).toFixed(1)} MB asked ` +
+        `(${(reads.used / 1e6).toFixed(1)} MB without the stream buffer's fills) at ${reads.places} places, ` +
         `${reads.ms.toFixed(0)} ms in them (${(reads.ms / Math.max(1, reads.count)).toFixed(2)} ms a read)`;
 }
 
@@ -295,7 +305,13 @@ async function checkSkipReads(origin, file) {
         const state = await pick(page, file, null);
         const seconds = (Date.now() - started) / 1000;
         if (state.state !== "done") problems.push(`the run: ${state.text}`);
-        return `the page ${seconds.toFixed(2)} s; ${readWords(checkReads(state, problems))}`;
+        const reads = checkReads(state, problems);
+        // Nothing read past what the walk asked for but a small window at
+        // each place.
+        const most = 1.25 * (reads.used + FIRST_WINDOW * reads.places);
+        if (!(reads.places > 0) || reads.bytes > most)
+            problems.push(`${reads.bytes} bytes read where the program itself asked for ${reads.used} at ${reads.places} places`);
+        return `the page ${seconds.toFixed(2)} s; ${readWords(reads)}`;
     });
     return report(`${path.basename(file)} (reads, ${origin.kind})`, problems, words);
 }

@@ -1,7 +1,7 @@
 // The program's reads of the picked file (run/program.pre.js, pasted into
 // each program's module) under node: its text run with stand-ins for
-// emscripten's FS and WORKERFS and the worker's FileReaderSync, and the
-// WORKERFS read hook called as the C library calls it. Each read of the File
+// emscripten's FS, WORKERFS and SYSCALLS and the worker's FileReaderSync,
+// and the WORKERFS read hook called as the C library calls it. Each read of the File
 // is recorded, so that the windows can be checked as "Reading the picked
 // file" in web/README.md tells them.
 import test from "node:test";
@@ -10,8 +10,10 @@ import fs from "node:fs";
 
 const KiB = 1 << 10;
 const MiB = 1 << 20;
-const FIRST = 4 * KiB; // what a read where no window ends gets at least
+const FIRST = 4 * KiB; // what a read where no window ends gets past the program's bytes
 const FILL = 64 * KiB; // the C library's stream buffer fill
+// The window of a read of 100 bytes where no window ends.
+const W = 100 + FIRST;
 
 const preJs = fs.readFileSync(new URL("../../run/program.pre.js", import.meta.url), "utf8");
 
@@ -68,6 +70,10 @@ function preRun(module, names = {}) {
 // read recorded in `readerReads` as [reader, start, end]; `timers` the
 // functions set to run later, with their delay (the readers' time to say
 // they are ready); `given` the buffers the File's reads gave, in order.
+// `readv(position, ...lengths)` reads as the C library does through
+// emscripten's SYSCALLS.doReadv: the program's own bytes, then its stream
+// buffer's fill, each handed to the read hook in turn, the fill only where
+// the program's own bytes came whole; what the two got.
 function picked(bytes, { readers = 0, ready = true } = {}) {
     const file = { bytes, fails: false };
     const fileReads = [];
@@ -123,7 +129,19 @@ function picked(bytes, { readers = 0, ready = true } = {}) {
     // The program waits for a slot only until its reader has answered.
     const atomics = Object.create(Atomics, { wait: { value: () => (serve(), "ok") } });
     const setTimeout = (run, ms, ...args) => timers.push({ ms, run: () => run(...args) });
-    const { WORKERFS } = preRun(module, { FileReaderSync, Atomics: atomics, setTimeout });
+    let WORKERFS = null;
+    const SYSCALLS = {
+        doReadv(stream, iov, iovcnt) {
+            let n = 0;
+            for (let i = 0; i < iovcnt; i++) {
+                const got = WORKERFS.stream_ops.read(stream, stream.heap, n, iov[i], stream.position + n);
+                n += got;
+                if (got < iov[i]) break;
+            }
+            return n;
+        },
+    };
+    ({ WORKERFS } = preRun(module, { FileReaderSync, Atomics: atomics, setTimeout, SYSCALLS }));
     // The C library's buffer lies inside emscripten's heap, at an offset.
     const read = (position, length) => {
         const heap = new Uint8Array(length + 16);
@@ -131,29 +149,43 @@ function picked(bytes, { readers = 0, ready = true } = {}) {
         assert.ok(heap.subarray(0, 12).every((b) => b === 0) && heap.subarray(12 + n).every((b) => b === 0), "written outside what it gave");
         return heap.slice(12, 12 + n);
     };
-    return { read, file, fileReads, readerReads, timers, given, module };
+    const readv = (position, ...lengths) => {
+        const heap = new Uint8Array(lengths.reduce((sum, length) => sum + length, 0));
+        const n = SYSCALLS.doReadv({ heap, position }, lengths, lengths.length);
+        return heap.slice(0, n);
+    };
+    return { read, readv, file, fileReads, readerReads, timers, given, module };
 }
 
 const same = (got, bytes, position) =>
     assert.equal(Buffer.compare(got, bytes.subarray(position, position + got.length)), 0, `the bytes at ${position}`);
 
-test("a file is read through windows: at least 4 KiB where no window ends, twice the window on where one does", () => {
+test("a file is read through windows: 4 KiB past the read where no window ends, twice the window on where one does", () => {
+    // A read on its own is all the program's: where no window ends it gets
+    // its bytes and 4 KiB more (W for 100 bytes), so a window of 100 bytes
+    // read at 0 ends at W, not at 4 KiB. On from a place's window, a read
+    // gets twice that window or its bytes and 4 KiB more; on from a window
+    // that carried on, twice that window or its bytes and the fill.
     const cases = [
-        // file size, the reads [position, length], the File's reads [start, end)
-        ["a first read", 100 * KiB, [[0, 100]], [[0, FIRST]]],
-        ["a read of more than 4 KiB", 100 * KiB, [[0, 10000]], [[0, 10000]]],
-        ["a read near the file's end", 5000, [[4000, 10]], [[4000, 5000]]],
-        ["a read inside a window", 100 * KiB, [[0, 100], [100, 100], [3000, 50]], [[0, FIRST]]],
-        ["a read right at a window's end", 1 * MiB, [[0, 100], [FIRST, 100]], [[0, FIRST], [FIRST, FIRST + 100 + FILL]]],
-        ["a read a few bytes past a window's end", 1 * MiB, [[0, 100], [2 * FIRST - 1, 100]],
-            [[0, FIRST], [2 * FIRST - 1, 2 * FIRST - 1 + 100 + FILL]]],
-        ["a read 4 KiB past a window's end", 1 * MiB, [[0, 100], [2 * FIRST, 100]], [[0, FIRST], [2 * FIRST, 3 * FIRST]]],
-        ["a read on, of much", 1 * MiB, [[0, 100], [FIRST, 100 * KiB]], [[0, FIRST], [FIRST, FIRST + 100 * KiB + FILL]]],
-        ["a read on from a large window", 1 * MiB, [[0, 200 * KiB], [200 * KiB, 100]], [[0, 200 * KiB], [200 * KiB, 600 * KiB]]],
-        ["a read on near the file's end", 60 * KiB, [[0, 100], [FIRST, 100]], [[0, FIRST], [FIRST, 60 * KiB]]],
-        ["a read before a window", 100 * KiB, [[50 * KiB, 100], [50 * KiB - 10, 100]], [[50 * KiB, 54 * KiB], [50 * KiB - 10, 54 * KiB - 10]]],
+        // file size, the reads [position, length], the File's reads [start, end), the places
+        ["a first read", 100 * KiB, [[0, 100]], [[0, W]], 1],
+        ["a read of more than 4 KiB", 100 * KiB, [[0, 10000]], [[0, 10000 + FIRST]], 1],
+        ["a read near the file's end", 5000, [[4000, 10]], [[4000, 5000]], 1],
+        ["a read inside a window", 100 * KiB, [[0, 100], [100, 100], [3000, 50], [FIRST, 100]], [[0, W]], 1],
+        ["a read right at a window's end", 1 * MiB, [[0, 100], [W, 100]], [[0, W], [W, 3 * W]], 1],
+        ["a read a few bytes past a window's end", 1 * MiB, [[0, 100], [W + FIRST - 1, 100]],
+            [[0, W], [W + FIRST - 1, W + FIRST - 1 + 2 * W]], 1],
+        ["a read 4 KiB past a window's end", 1 * MiB, [[0, 100], [W + FIRST, 100]], [[0, W], [W + FIRST, 2 * W + FIRST]], 2],
+        // more than twice the window: the read's bytes and 4 KiB, no fill after a place
+        ["a read on, of much", 1 * MiB, [[0, 100], [W, 100 * KiB]], [[0, W], [W, W + 100 * KiB + FIRST]], 1],
+        ["a read on from a large window", 1 * MiB, [[0, 200 * KiB], [204 * KiB, 100]], [[0, 204 * KiB], [204 * KiB, 612 * KiB]], 1],
+        // on from a window that carried on: its bytes and the fill, where that is more than twice it
+        ["a read on from one that carried on", 1 * MiB, [[0, 100], [W, 100], [3 * W, 10 * KiB]],
+            [[0, W], [W, 3 * W], [3 * W, 3 * W + 10 * KiB + FILL]], 1],
+        ["a read on near the file's end", 8 * KiB, [[0, 100], [W, 100]], [[0, W], [W, 8 * KiB]], 1],
+        ["a read before a window", 100 * KiB, [[50 * KiB, 100], [50 * KiB - 10, 100]], [[50 * KiB, 50 * KiB + W], [50 * KiB - 10, 50 * KiB - 10 + W]], 2],
     ];
-    for (const [label, size, reads, expected] of cases) {
+    for (const [label, size, reads, expected, places] of cases) {
         const bytes = pattern(size);
         const { read, fileReads, module } = picked(bytes);
         for (const [position, length] of reads) {
@@ -164,7 +196,41 @@ test("a file is read through windows: at least 4 KiB where no window ends, twice
         assert.deepEqual(fileReads, expected, label);
         assert.equal(module.readCounts.reads, expected.length, label);
         assert.equal(module.readCounts.bytes, expected.reduce((sum, [start, end]) => sum + end - start, 0), label);
+        assert.equal(module.readCounts.places, places, label);
         assert.equal(module.unreadable, 0, label);
+    }
+});
+
+test("a read of the program's own bytes and the fill: where no window ends, the fill gets the program's own bytes and 4 KiB, not the whole fill", () => {
+    const at = 100 * KiB;
+    const cases = [
+        // label, the reads [position, ...legs], the File's reads [start, end), what each read got, used, places
+        ["after a place", [[at, 100, FILL]], [[at, at + W]], [W], 100, 1],
+        ["a fill alone is the program's own", [[at, FILL]], [[at, at + FILL + FIRST]], [FILL], FILL, 1],
+        // twice the place's window, as the program's own bytes and 4 KiB are fewer
+        ["on from a place's window", [[at, 100, FILL], [at + W, 100, FILL]], [[at, at + W], [at + W, at + 3 * W]], [W, 2 * W], 200, 1],
+        ["on from one that carried on, the whole fill", [[at, 100, FILL], [at + W, 100, FILL], [at + 3 * W, 100, FILL]],
+            [[at, at + W], [at + W, at + 3 * W], [at + 3 * W, at + 3 * W + 100 + FILL]], [W, 2 * W, 100 + FILL], 300, 1],
+        // the fill on its own where a place's window ends: none of it the
+        // program's, so twice that window rather than the fill and 4 KiB
+        ["a fill where a place's window ends", [[at, 100, FILL], [at + W - 100, 100, FILL]],
+            [[at, at + W], [at + W, at + 3 * W]], [W, 100 + 2 * W], 200, 1],
+        // the program's own bytes cut short at a window's end: no fill asked
+        ["own bytes past a window's end", [[at, 100, FILL], [at + W - 10, 100, FILL]], [[at, at + W]], [W, 10], 200, 1],
+        ["after a skip past the fill", [[at, 100, FILL], [at + W + FIRST, 100, FILL]], [[at, at + W], [at + W + FIRST, at + 2 * W + FIRST]], [W, W], 200, 2],
+    ];
+    for (const [label, reads, expected, gets, used, places] of cases) {
+        const bytes = pattern(1 * MiB);
+        const { readv, fileReads, module } = picked(bytes);
+        const got = reads.map(([position, ...legs]) => {
+            const read = readv(position, ...legs);
+            same(read, bytes, position);
+            return read.length;
+        });
+        assert.deepEqual(fileReads, expected, label);
+        assert.deepEqual(got, gets, label);
+        assert.equal(module.readCounts.used, used, label);
+        assert.equal(module.readCounts.places, places, label);
     }
 });
 
@@ -187,8 +253,10 @@ test("a file read on and on comes in ever larger windows, up to 4 MiB", () => {
         same(got, bytes, position);
         position += got.length;
     }
+    // The first a place's: the fill and 4 KiB; each after it twice the one before.
     const sizes = fileReads.map(([start, end]) => end - start);
-    assert.deepEqual(sizes.slice(0, 8), [FILL, 2 * FILL, 4 * FILL, 8 * FILL, 16 * FILL, 32 * FILL, 64 * FILL, 64 * FILL]);
+    const first = FILL + FIRST;
+    assert.deepEqual(sizes.slice(0, 8), [first, 2 * first, 4 * first, 8 * first, 16 * first, 32 * first, 4 * MiB, 4 * MiB]);
     assert.deepEqual(fileReads.map(([start]) => start), fileReads.map((_, i) => (i === 0 ? 0 : fileReads[i - 1][1])));
     assert.equal(fileReads.at(-1)[1], bytes.length);
 });
@@ -199,7 +267,7 @@ test("a read gets at most what one window holds, and nothing at or past the file
     assert.deepEqual(read(0, 100), bytes.subarray(0, 100));
     const cases = [
         // position, length, the bytes it gets
-        [FIRST - 96, 200, 96], // to the window's end
+        [W - 96, 200, 96], // to the window's end
         [10 * KiB - 10, 100, 10], // to the file's end
         [10 * KiB, 100, 0],
         [10 * KiB + 5, 100, 0],
@@ -209,7 +277,7 @@ test("a read gets at most what one window holds, and nothing at or past the file
         assert.equal(got.length, n, `${position}+${length}`);
         same(got, bytes, position);
     }
-    assert.deepEqual(fileReads, [[0, FIRST], [10 * KiB - 10, 10 * KiB]]);
+    assert.deepEqual(fileReads, [[0, W], [10 * KiB - 10, 10 * KiB]]);
     assert.equal(module.readCounts.asked, 100 + 200 + 10);
 });
 
@@ -233,7 +301,7 @@ test("four windows are held, the least recently used given up, a window the prog
         ["a fifth gives up the first", [at(0), at(1), at(2), at(3), at(4)], [at(1), at(2), at(3), at(4)], [at(0)]],
         ["a window used again is kept", [at(0), at(1), at(2), at(3), at(0) + 10, at(4)], [at(0), at(2), at(3), at(4)], [at(1)]],
         // the window at 0 is passed by the one that carries on from it
-        ["a passed window goes first", [at(0), FIRST, at(2), at(3), at(0) + 10, at(4)], [FIRST, at(2), at(3), at(4)], [at(0)]],
+        ["a passed window goes first", [at(0), FIRST + 10, at(2), at(3), at(0) + 10, at(4)], [FIRST + 10, at(2), at(3), at(4)], [at(0)]],
     ];
     for (const [label, reads, kept, gone] of cases) {
         const { read, fileReads, given } = picked(bytes);
@@ -256,13 +324,14 @@ test("a file that cannot be read, or reads shorter than its size, ends the run",
     const shrink = (size) => (file) => (file.bytes = file.bytes.subarray(0, size));
     const cases = [
         // label, the readers, the reads before the change, the change, the reads after it, the last failing
-        ["a file gone", 0, [[0, 100]], (file) => (file.fails = true), [FIRST, 100]],
-        ["a file that shrank, read on", 0, [[0, 100]], shrink(FIRST), [FIRST, 100]],
+        ["a file gone", 0, [[0, 100]], (file) => (file.fails = true), [W, 100]],
+        ["a file that shrank, read on", 0, [[0, 100]], shrink(W), [W, 100]],
         ["a file that shrank, read after a skip", 0, [[0, 100]], shrink(1000), [50 * KiB, 100]],
         ["a file that shrank inside a window", 0, [], shrink(1000), [0, 100], [1000, 100]],
-        // the window from 600 KiB carries on, and the one after it is read ahead
-        ["a file a reader cannot read", 2, [[0, 600 * KiB], [600 * KiB, 10]], (file) => (file.fails = true), [1800 * KiB, 10]],
-        ["a file that shrank, read ahead", 2, [[0, 600 * KiB], [600 * KiB, 10]], shrink(1800 * KiB), [1800 * KiB, 10]],
+        // the window from 600 KiB (after the place's, of 596 KiB and 4 KiB)
+        // carries on, and the one after it is read ahead
+        ["a file a reader cannot read", 2, [[0, 596 * KiB], [600 * KiB, 10]], (file) => (file.fails = true), [1800 * KiB, 10]],
+        ["a file that shrank, read ahead", 2, [[0, 596 * KiB], [600 * KiB, 10]], shrink(1800 * KiB), [1800 * KiB, 10]],
     ];
     for (const [label, readers, before, change, ...reads] of cases) {
         const bytes = pattern(4 * MiB);
@@ -280,15 +349,17 @@ test("a file that cannot be read, or reads shorter than its size, ends the run",
 
 test("with readers, the two windows after one of 1 MiB or more that carries on from another are read ahead, each by the next reader", async () => {
     const K = KiB;
-    const ownFirst = [[0, 64 * K], [64 * K, 192 * K], [192 * K, 448 * K], [448 * K, 960 * K], [960 * K, 1984 * K]];
+    // The place's window the fill and 4 KiB, 68 KiB; each after it twice
+    // the one before, so that the fifth, of 1088 KiB, is the first read ahead of.
+    const ownFirst = [[0, 68 * K], [68 * K, 204 * K], [204 * K, 476 * K], [476 * K, 1020 * K], [1020 * K, 2108 * K]];
     const cases = [
         // label, readers, whether they say they are ready, the program's own reads of the File, the readers'
         ["readers", 2, true, ownFirst,
-            [[0, 1984 * K, 4032 * K], [1, 4032 * K, 8128 * K], [0, 8128 * K, 12224 * K], [1, 12224 * K, 16320 * K], [0, 16320 * K, 16 * MiB]]],
+            [[0, 2108 * K, 4284 * K], [1, 4284 * K, 8380 * K], [0, 8380 * K, 12476 * K], [1, 12476 * K, 16 * MiB]]],
         ["three readers", 3, true, ownFirst,
-            [[0, 1984 * K, 4032 * K], [1, 4032 * K, 8128 * K], [2, 8128 * K, 12224 * K], [0, 12224 * K, 16320 * K], [1, 16320 * K, 16 * MiB]]],
+            [[0, 2108 * K, 4284 * K], [1, 4284 * K, 8380 * K], [2, 8380 * K, 12476 * K], [0, 12476 * K, 16 * MiB]]],
         ["readers not ready within 5 s", 2, false,
-            [...ownFirst, [1984 * K, 4032 * K], [4032 * K, 8128 * K], [8128 * K, 12224 * K], [12224 * K, 16320 * K], [16320 * K, 16 * MiB]], []],
+            [...ownFirst, [2108 * K, 4284 * K], [4284 * K, 8380 * K], [8380 * K, 12476 * K], [12476 * K, 16 * MiB]], []],
     ];
     const bytes = pattern(16 * MiB);
     for (const [label, readers, ready, own, ahead] of cases) {
@@ -311,8 +382,9 @@ test("with readers, the two windows after one of 1 MiB or more that carries on f
 test("with readers, a window that does not carry on from another, or of less than 1 MiB, is not read ahead of", async () => {
     const cases = [
         // the reads, the program's own reads of the File
-        [[[0, 2 * MiB], [2 * MiB - 10, 10]], [[0, 2 * MiB]]],
-        [[[0, 100], [FIRST, 500 * KiB], [FIRST + 500 * KiB, 10]], [[0, FIRST], [FIRST, FIRST + 500 * KiB + FILL]]],
+        [[[0, 2 * MiB], [2 * MiB - 10, 10]], [[0, 2 * MiB + FIRST]]],
+        // on from a place's window: the read's bytes and 4 KiB, 504 KiB
+        [[[0, 100], [W, 500 * KiB], [W + 500 * KiB, 10]], [[0, W], [W, W + 504 * KiB]]],
     ];
     for (const [reads, own] of cases) {
         const bytes = pattern(8 * MiB);

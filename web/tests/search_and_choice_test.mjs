@@ -141,9 +141,10 @@ try {
     });
 
     await row("a search during a run follows the text, and Escape stops it there", async (problems) => {
-        // Half a million problem lines (an empty version chunk each): a run
-        // long enough to search while it goes.
-        const file = fixture("many.object", Buffer.concat(Array(500000).fill(chunks([0x0900, Buffer.alloc(0)]))));
+        // Two million problem lines (an empty version chunk each): a run
+        // long enough to search while it goes, on a loaded machine too, where
+        // half a million were seen kept and searched whole before Escape.
+        const file = fixture("many.object", Buffer.concat(Array(2000000).fill(chunks([0x0900, Buffer.alloc(0)]))));
         await pick(page, file, "running");
         const before = await page.$eval("#search-status", (status) => Number(status.dataset.search || 0));
         await page.evaluate(() => { document.getElementById("search").value = ""; });

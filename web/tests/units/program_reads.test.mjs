@@ -216,12 +216,23 @@ test("a read gets at most what one window holds, and nothing at or past the file
 test("what is asked is counted once, a read that asks again for what the one before did not give counting only what lies past it", () => {
     const bytes = pattern(100 * KiB);
     const { read, module } = picked(bytes);
-    read(0, 100);
-    read(50, 100); // asks again for 50 of them
-    read(60 * KiB, 10); // a skip
-    read(60 * KiB + 5, 10);
-    read(60 * KiB + 15, 10); // on from where the one before ended
-    assert.equal(module.readCounts.asked, 150 + 15 + 10);
+    const reads = [
+        // position, length, the bytes it adds to those asked
+        [0, 100, 100],
+        [50, 100, 50], // asks again for 50 of them
+        [0, 160, 10], // from where the stretch asked starts
+        [10, 20, 0], // inside it
+        [100, 100, 40], // on to where it ends, and past
+        [200, 60, 60], // from where it ends
+        [150, 20, 0], // inside it still
+        [60 * KiB, 10, 10], // a skip
+        [60 * KiB - 100, 10, 10], // back before the stretch
+    ];
+    for (const [position, length, adds] of reads) {
+        const before = module.readCounts.asked;
+        read(position, length);
+        assert.equal(module.readCounts.asked - before, adds, `${position}+${length}`);
+    }
 });
 
 test("four windows are held, the least recently used given up, a window the program has passed first", () => {
@@ -255,16 +266,16 @@ test("four windows are held, the least recently used given up, a window the prog
 test("a file that cannot be read, or reads shorter than its size, ends the run", async () => {
     const shrink = (size) => (file) => (file.bytes = file.bytes.subarray(0, size));
     const cases = [
-        // label, the readers, the reads before the change, the change, the reads after it, the last failing
-        ["a file gone", 0, [[0, 100]], (file) => (file.fails = true), [FIRST, 100]],
-        ["a file that shrank, read on", 0, [[0, 100]], shrink(FIRST), [FIRST, 100]],
-        ["a file that shrank, read after a skip", 0, [[0, 100]], shrink(1000), [50 * KiB, 100]],
-        ["a file that shrank inside a window", 0, [], shrink(1000), [0, 100], [1000, 100]],
+        // label, the readers, the reads before the change, the change, the error, the reads after it, the last failing
+        ["a file gone", 0, [[0, 100]], (file) => (file.fails = true), /NotReadableError/, [FIRST, 100]],
+        ["a file that shrank, read on", 0, [[0, 100]], shrink(FIRST), /reads shorter than its size/, [FIRST, 100]],
+        ["a file that shrank, read after a skip", 0, [[0, 100]], shrink(1000), /reads shorter than its size/, [50 * KiB, 100]],
+        ["a file that shrank inside a window", 0, [], shrink(1000), /reads shorter than its size/, [0, 100], [1000, 100]],
         // the window from 600 KiB carries on, and the one after it is read ahead
-        ["a file a reader cannot read", 2, [[0, 600 * KiB], [600 * KiB, 10]], (file) => (file.fails = true), [1800 * KiB, 10]],
-        ["a file that shrank, read ahead", 2, [[0, 600 * KiB], [600 * KiB, 10]], shrink(1800 * KiB), [1800 * KiB, 10]],
+        ["a file a reader cannot read", 2, [[0, 600 * KiB], [600 * KiB, 10]], (file) => (file.fails = true), /could not be read/, [1800 * KiB, 10]],
+        ["a file that shrank, read ahead", 2, [[0, 600 * KiB], [600 * KiB, 10]], shrink(1800 * KiB), /reads shorter than its size/, [1800 * KiB, 10]],
     ];
-    for (const [label, readers, before, change, ...reads] of cases) {
+    for (const [label, readers, before, change, error, ...reads] of cases) {
         const bytes = pattern(4 * MiB);
         const { read, file, module } = picked(bytes, { readers });
         await module.readersReady;
@@ -273,9 +284,14 @@ test("a file that cannot be read, or reads shorter than its size, ends the run",
         const last = reads.pop();
         for (const [position, length] of reads) same(read(position, length), bytes, position);
         assert.equal(module.unreadable, 0, label);
-        assert.throws(() => read(...last), /./, label);
+        assert.throws(() => read(...last), error, label);
         assert.equal(module.unreadable, 1, label);
     }
+    // A caller that is not told still gets the read's error.
+    const { read, file, module } = picked(pattern(4 * MiB));
+    delete module.onUnreadable;
+    file.fails = true;
+    assert.throws(() => read(0, 100), /NotReadableError/);
 });
 
 test("with readers, the two windows after one of 1 MiB or more that carries on from another are read ahead, each by the next reader", async () => {

@@ -17,7 +17,7 @@ const MESHES_LISTED = 1000; // a page of the list; the pages before and after ar
 // The mesh chunks as a member's note names them.
 const CHUNK_WORDS = { name: "name", bbox: "bounding box", verts: "vertex list", faces: "face list", sface: "surface face" };
 
-const hexOffset = (offset) => `0x${hex(offset)}`; // page.js's hex
+const hexOffset = (offset) => `0x${hex(offset)}`;
 
 // The words for what a mesh's picture leaves out, one item a kind, each with
 // the offset of the first.

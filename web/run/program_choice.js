@@ -9,6 +9,8 @@
 // among them) give no object's meaning; model_dump, which walks any chunk
 // tree and decodes no payload, dumps it.
 
+import { hex } from "../base/index.js";
+
 const OBJECT_WRAPPER_ID = 0x7777; // EOBJ_CHUNK_WRAPPER in common/chunk_ids.h
 
 // The ids object_dump decodes as a mesh's: is_mesh_chunk in common/chunk_ids.h.
@@ -20,10 +22,6 @@ export function isObjectId(id) {
     return id === OBJECT_WRAPPER_ID || (id & 0xffffff00) === 0x0900 || isMeshId(id);
 }
 
-function chunkIdWords(id) {
-    return `0x${id.toString(16).toUpperCase().padStart(4, "0")}`;
-}
-
 // `name` the file's, `firstId` its first 4 bytes as a little-endian number
 // (null where it is shorter or cannot be read), `readable` whether it can;
 // `chosen` the Program list's value. Gives { program, reason }.
@@ -33,7 +31,7 @@ export function programFor(name, firstId, readable, chosen = "auto") {
     if (/\.model$/i.test(name)) return { program: "model_dump", reason: "by its extension" };
     if (!readable) return { program: "object_dump", reason: "as the file cannot be read" };
     if (firstId === null) return { program: "object_dump", reason: "as the file is shorter than a chunk id" };
-    return { program: isObjectId(firstId) ? "object_dump" : "model_dump", reason: `by its first chunk, ${chunkIdWords(firstId)}` };
+    return { program: isObjectId(firstId) ? "object_dump" : "model_dump", reason: `by its first chunk, 0x${hex(firstId, 4)}` };
 }
 
 export function otherProgram(program) {

@@ -6,6 +6,7 @@
 // move the selected byte, PageUp and PageDown a screen, Home and End to the
 // row's ends, Ctrl+Home and Ctrl+End to the file's.
 
+import { hex } from "../base/index.js";
 import { cursorValues } from "./cursor_values.js";
 
 export const BYTES_PER_ROW = 16;
@@ -19,10 +20,6 @@ const BYTES_AFTER_SCREEN = 257;
 export function byteCharacter(byte) {
     const printable = (byte >= 0x20 && byte < 0x7f) || (byte >= 0xa0 && byte !== 0xad);
     return printable ? String.fromCharCode(byte) : ".";
-}
-
-function hexOf(value, digits) {
-    return value.toString(16).toUpperCase().padStart(digits, "0");
 }
 
 // An offset as typed: "0x" and hex digits, or decimal digits; null for
@@ -142,7 +139,7 @@ export class BytesPane {
         this.hit = hit || null;
         this.grid.dataset.opened = String(offset);
         this.note = offset >= file.size && file.size > 0
-            ? `Offset 0x${hexOf(offset, 8)} is the file's end or past it: its last byte is selected. `
+            ? `Offset 0x${hex(offset, 8)} is the file's end or past it: its last byte is selected. `
             : "";
         this.grid.setAttribute("aria-rowcount", String(Math.max(1, Math.ceil(file.size / BYTES_PER_ROW))));
         this.select(Math.max(0, Math.min(offset, file.size - 1)), true);
@@ -200,7 +197,7 @@ export class BytesPane {
             const rowStart = (this.topRow + r) * BYTES_PER_ROW;
             shown.row.hidden = rowStart >= size && !(size === 0 && r === 0);
             shown.row.setAttribute("aria-rowindex", String(this.topRow + r + 1));
-            shown.heading.textContent = hexOf(rowStart, 8);
+            shown.heading.textContent = hex(rowStart, 8);
             let characters = "";
             for (let i = 0; i < BYTES_PER_ROW; i++) {
                 const at = rowStart + i;
@@ -211,12 +208,12 @@ export class BytesPane {
                     const hit = inFile && this.hit && at >= this.hit.offset && at < this.hit.offset + this.hit.length;
                     cell.className = `${cell === shown.hex[i] ? "hex" : ""}${part ? ` ${part}` : ""}${hit ? " hit" : ""}${at === this.selected && inFile ? " selected" : ""}`.trim();
                     const whose = part ? partWords(this.mark, part).replace(/^the /, "") : "";
-                    if (part || hit) cell.title = `byte 0x${hexOf(at, 8)}: ${[whose, hit ? "found by the search" : ""].filter(Boolean).join(", ")}`;
+                    if (part || hit) cell.title = `byte 0x${hex(at, 8)}: ${[whose, hit ? "found by the search" : ""].filter(Boolean).join(", ")}`;
                     else cell.removeAttribute("title");
                     if (inFile) cell.dataset.at = String(at);
                     else delete cell.dataset.at;
                 }
-                shown.hex[i].textContent = inFile ? hexOf(byte, 2) : "";
+                shown.hex[i].textContent = inFile ? hex(byte, 2) : "";
                 shown.hex[i].id = `byte-${r}-${i}`;
                 shown.hex[i].setAttribute("aria-selected", String(inFile && at === this.selected));
                 shown.characters[i].textContent = inFile ? byteCharacter(byte) : "";
@@ -241,7 +238,7 @@ export class BytesPane {
             return;
         }
         const part = markedPart(this.mark, this.selected);
-        this.where.textContent = `${this.note}Byte 0x${hexOf(this.selected, 8)} (${this.selected}) of ${size}` +
+        this.where.textContent = `${this.note}Byte 0x${hex(this.selected, 8)} (${this.selected}) of ${size}` +
             (part ? `, in ${partWords(this.mark, part)}` : "") + ".";
         const from = this.selected - this.loaded.start;
         const bytes = this.loaded.bytes.subarray(from, from + BYTES_AFTER_SCREEN);

@@ -6,6 +6,8 @@
 // move, Right expands or goes to the first child, Left collapses or goes to
 // the parent, Home and End, PageUp and PageDown, Enter shows the node.
 
+import { hex } from "../base/index.js";
+
 const OUTLINE_MAX_ROWS = 80;
 const OUTLINE_ROW_HEIGHT = 18; // as page.css sets it
 const KIND_WORDS = ["Chunk", "Member", "Chunk"];
@@ -87,16 +89,12 @@ export class OutlineRows {
     }
 }
 
-function hex8(value) {
-    return value.toString(16).toUpperCase().padStart(8, "0");
-}
-
 // What a node says: its kind, id, name where the dump gives one, size, and
 // that a member was passed over.
 export function nodeText(record) {
     const name = record.name ? ` ${record.name}` : "";
     const skipped = record.skipped ? ", skipped" : "";
-    return `${KIND_WORDS[record.depth] || "Chunk"} 0x${hex8(record.id)}${name}, ${record.size} bytes${skipped}`;
+    return `${KIND_WORDS[record.depth] || "Chunk"} 0x${hex(record.id, 8)}${name}, ${record.size} bytes${skipped}`;
 }
 
 export class OutlineView {
